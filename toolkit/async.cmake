@@ -1,0 +1,29 @@
+# The async layer: event loop, clocks, timers, futures, streams, coroutines, errors, and the
+# foundation helpers (debug log, text utilities) everything else builds on.
+add_library(toolkit_async STATIC
+  src/foundation/debug_log.cpp
+  src/foundation/text_utils.cpp
+  src/async/error.cpp
+  src/async/event_loop.cpp
+  src/async/timer.cpp
+)
+target_include_directories(toolkit_async PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+target_compile_features(toolkit_async PUBLIC cxx_std_20)
+target_link_libraries(toolkit_async PUBLIC Threads::Threads PRIVATE orvella_warnings)
+target_link_libraries(toolkit INTERFACE toolkit_async)
+
+if(BUILD_TESTING)
+  orvella_test(NAME toolkit_async_tests
+    SOURCES
+      tests/async/event_loop_test.cpp
+      tests/async/future_test.cpp
+      tests/async/stream_test.cpp
+      tests/async/coroutine_test.cpp
+    LIBS toolkit_async)
+
+  orvella_test(NAME toolkit_foundation_tests
+    SOURCES
+      tests/foundation/text_utils_test.cpp
+      tests/foundation/debug_log_test.cpp
+    LIBS toolkit_async)
+endif()
