@@ -86,14 +86,12 @@ struct Radius {
 
 // Per-corner radii of a rounded rectangle.
 struct BorderRadius {
-  Radius topLeft;
-  Radius topRight;
-  Radius bottomLeft;
-  Radius bottomRight;
+  Radius topLeft{};
+  Radius topRight{};
+  Radius bottomLeft{};
+  Radius bottomRight{};
 
-  static constexpr BorderRadius circular(double r) {
-    return all(Radius::circular(r));
-  }
+  static constexpr BorderRadius circular(double r) { return all(Radius::circular(r)); }
   static constexpr BorderRadius all(Radius r) { return {r, r, r, r}; }
   static constexpr BorderRadius only(double topLeft, double topRight, double bottomLeft,
                                      double bottomRight) {
@@ -109,8 +107,8 @@ struct BorderRadius {
 // A rectangle with rounded corners; radii too large for the rectangle are scaled down
 // uniformly when painted, as CSS does.
 struct RRect {
-  Rect rect;
-  BorderRadius radius;
+  Rect rect{};
+  BorderRadius radius{};
 
   constexpr bool operator==(const RRect&) const = default;
 };

@@ -1,0 +1,513 @@
+#include "toolkit/painting/canvas.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "cairo_util.h"
+#include "image_impl.h"
+#include "paragraph_impl.h"
+#include "rrect_geometry.h"
+#include "shadow_mask.h"
+
+namespace toolkit {
+
+void appendPath(cairo_t* cr, const Path& path) {
+  for (const Path::Command& c : path.commands()) {
+    switch (c.verb) {
+      case Path::Verb::move:
+        cairo_move_to(cr, c.p[0], c.p[1]);
+        break;
+      case Path::Verb::line:
+        cairo_line_to(cr, c.p[0], c.p[1]);
+        break;
+      case Path::Verb::cubic:
+        cairo_curve_to(cr, c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]);
+        break;
+      case Path::Verb::arc:
+        if (c.p[4] >= 0) {
+          cairo_arc(cr, c.p[0], c.p[1], c.p[2], c.p[3], c.p[3] + c.p[4]);
+        } else {
+          cairo_arc_negative(cr, c.p[0], c.p[1], c.p[2], c.p[3], c.p[3] + c.p[4]);
+        }
+        break;
+      case Path::Verb::close:
+        cairo_close_path(cr);
+        break;
+    }
+  }
+}
+
+namespace {
+
+cairo_operator_t toCairo(BlendMode m) {
+  switch (m) {
+    case BlendMode::srcOver:
+      return CAIRO_OPERATOR_OVER;
+    case BlendMode::src:
+      return CAIRO_OPERATOR_SOURCE;
+    case BlendMode::clear:
+      return CAIRO_OPERATOR_CLEAR;
+    case BlendMode::srcIn:
+      return CAIRO_OPERATOR_IN;
+    case BlendMode::srcATop:
+      return CAIRO_OPERATOR_ATOP;
+    case BlendMode::dstIn:
+      return CAIRO_OPERATOR_DEST_IN;
+    case BlendMode::dstOut:
+      return CAIRO_OPERATOR_DEST_OUT;
+    case BlendMode::multiply:
+      return CAIRO_OPERATOR_MULTIPLY;
+    case BlendMode::screen:
+      return CAIRO_OPERATOR_SCREEN;
+  }
+  return CAIRO_OPERATOR_OVER;
+}
+
+cairo_filter_t toCairo(FilterQuality q) {
+  switch (q) {
+    case FilterQuality::none:
+      return CAIRO_FILTER_NEAREST;
+    case FilterQuality::low:
+      return CAIRO_FILTER_BILINEAR;
+    case FilterQuality::medium:
+    case FilterQuality::high:
+      return CAIRO_FILTER_GOOD;  // box-filters when scaling down, unlike bilinear
+  }
+  return CAIRO_FILTER_BILINEAR;
+}
+
+// The current transform's scale: how many device pixels one logical pixel spans (on average).
+double deviceScale(cairo_t* cr) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  double det = std::abs(m.xx * m.yy - m.xy * m.yx);
+  return det > 0 ? std::sqrt(det) : 0;
+}
+
+void applyPaint(cairo_t* cr, const Paint& p) {
+  cairo_set_operator(cr, toCairo(p.blendMode));
+  cairo_set_antialias(cr, p.antiAlias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  if (p.shader && !p.shader->stops.empty()) {
+    const LinearGradient& g = *p.shader;
+    cairo_pattern_t* pat = cairo_pattern_create_linear(g.from.dx, g.from.dy, g.to.dx, g.to.dy);
+    double alpha = p.color.opacity();
+    for (const GradientStop& s : g.stops) {
+      cairo_pattern_add_color_stop_rgba(pat, std::clamp(s.offset, 0.0, 1.0), s.color.red() / 255.0,
+                                        s.color.green() / 255.0, s.color.blue() / 255.0,
+                                        s.color.opacity() * alpha);
+    }
+    cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, pat);
+    cairo_pattern_destroy(pat);
+  } else {
+    setSourceColor(cr, p.color);
+  }
+  if (p.style == PaintStyle::stroke) {
+    double w = p.strokeWidth;
+    if (w <= 0) {
+      double s = deviceScale(cr);
+      w = s > 0 ? 1.0 / s : 1.0;
+    }
+    cairo_set_line_width(cr, w);
+    cairo_set_line_cap(cr, p.strokeCap == StrokeCap::round    ? CAIRO_LINE_CAP_ROUND
+                           : p.strokeCap == StrokeCap::square ? CAIRO_LINE_CAP_SQUARE
+                                                              : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, p.strokeJoin == StrokeJoin::round   ? CAIRO_LINE_JOIN_ROUND
+                            : p.strokeJoin == StrokeJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                                : CAIRO_LINE_JOIN_MITER);
+  }
+}
+
+void finish(cairo_t* cr, const Paint& p) {
+  applyPaint(cr, p);
+  if (p.style == PaintStyle::stroke) {
+    cairo_stroke(cr);
+  } else {
+    cairo_fill(cr);
+  }
+}
+
+void rrectPath(cairo_t* cr, const RRect& rr) {
+  if (rr.radius.isZero()) {
+    cairo_rectangle(cr, rr.rect.left, rr.rect.top, rr.rect.width(), rr.rect.height());
+    return;
+  }
+  CairoPathSink sink{cr};
+  appendRRect(sink, rr);
+}
+
+// Spread grows rounded corners with the box, as CSS does; square corners stay square.
+Radius grow(Radius r, double by) {
+  if (r.isZero()) return {};
+  return {std::max(0.0, r.x + by), std::max(0.0, r.y + by)};
+}
+
+}  // namespace
+
+struct Canvas::Impl {
+  Bitmap* target = nullptr;
+  double dpr = 1;
+  cairo_surface_t* surface = nullptr;
+  cairo_t* cr = nullptr;
+  struct Saved {
+    bool layer = false;
+    double opacity = 1;
+  };
+  std::vector<Saved> stack;
+
+  ~Impl() {
+    if (cr) cairo_destroy(cr);
+    if (surface) {
+      cairo_surface_flush(surface);
+      cairo_surface_destroy(surface);
+    }
+  }
+};
+
+Canvas::Canvas(Bitmap& target, double devicePixelRatio) : impl_(std::make_unique<Impl>()) {
+  if (!(devicePixelRatio > 0) || !std::isfinite(devicePixelRatio)) {
+    throw std::invalid_argument("Canvas: device pixel ratio must be positive");
+  }
+  impl_->target = &target;
+  impl_->dpr = devicePixelRatio;
+  impl_->surface = cairo_image_surface_create_for_data(
+      target.data(), CAIRO_FORMAT_ARGB32, target.width(), target.height(), target.stride());
+  impl_->cr = cairo_create(impl_->surface);
+  cairo_scale(impl_->cr, devicePixelRatio, devicePixelRatio);
+}
+
+Canvas::Canvas(Canvas&&) noexcept = default;
+Canvas& Canvas::operator=(Canvas&& o) noexcept {
+  if (this != &o) {
+    if (impl_) restoreToCount(1);
+    impl_ = std::move(o.impl_);
+  }
+  return *this;
+}
+Canvas::~Canvas() {
+  if (impl_) restoreToCount(1);  // composite any layer left open so its drawing is not lost
+}
+
+double Canvas::devicePixelRatio() const {
+  return impl_->dpr;
+}
+
+Size Canvas::size() const {
+  return {impl_->target->width() / impl_->dpr, impl_->target->height() / impl_->dpr};
+}
+
+void Canvas::flush() {
+  cairo_surface_flush(impl_->surface);
+}
+
+void Canvas::save() {
+  cairo_save(impl_->cr);
+  impl_->stack.push_back({});
+}
+
+void Canvas::saveLayerAlpha(double opacity, std::optional<Rect> bounds) {
+  cairo_t* cr = impl_->cr;
+  cairo_save(cr);
+  if (bounds) {
+    // Clipping first keeps the group surface as small as the layer's content.
+    cairo_rectangle(cr, bounds->left, bounds->top, bounds->width(), bounds->height());
+    cairo_clip(cr);
+  }
+  cairo_push_group(cr);
+  impl_->stack.push_back({true, std::clamp(opacity, 0.0, 1.0)});
+}
+
+void Canvas::restore() {
+  if (impl_->stack.empty()) return;
+  Impl::Saved s = impl_->stack.back();
+  impl_->stack.pop_back();
+  cairo_t* cr = impl_->cr;
+  if (s.layer) {
+    cairo_pop_group_to_source(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_paint_with_alpha(cr, s.opacity);
+  }
+  cairo_restore(cr);
+}
+
+int Canvas::saveCount() const {
+  return int(impl_->stack.size()) + 1;
+}
+
+void Canvas::restoreToCount(int count) {
+  while (saveCount() > std::max(1, count))
+    restore();
+}
+
+void Canvas::translate(double dx, double dy) {
+  cairo_translate(impl_->cr, dx, dy);
+}
+void Canvas::scale(double sx, double sy) {
+  cairo_scale(impl_->cr, sx, sy);
+}
+void Canvas::rotate(double radians) {
+  cairo_rotate(impl_->cr, radians);
+}
+
+void Canvas::transform(const Matrix& m) {
+  cairo_matrix_t cm{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+  cairo_transform(impl_->cr, &cm);
+}
+
+Matrix Canvas::totalMatrix() const {
+  cairo_matrix_t m;
+  cairo_get_matrix(impl_->cr, &m);
+  double inv = 1.0 / impl_->dpr;
+  return Matrix{m.xx * inv, m.yx * inv, m.xy * inv, m.yy * inv, m.x0 * inv, m.y0 * inv};
+}
+
+void Canvas::clipRect(const Rect& r, bool antiAlias) {
+  cairo_t* cr = impl_->cr;
+  cairo_new_path(cr);
+  cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
+  cairo_set_antialias(cr, antiAlias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_clip(cr);
+}
+
+void Canvas::clipRRect(const RRect& rr, bool antiAlias) {
+  cairo_t* cr = impl_->cr;
+  cairo_new_path(cr);
+  rrectPath(cr, rr);
+  cairo_set_antialias(cr, antiAlias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_clip(cr);
+}
+
+void Canvas::clipPath(const Path& p, bool antiAlias) {
+  cairo_t* cr = impl_->cr;
+  cairo_new_path(cr);
+  appendPath(cr, p);
+  cairo_set_fill_rule(
+      cr, p.fillType == PathFillType::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+  cairo_set_antialias(cr, antiAlias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_clip(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+}
+
+void Canvas::clipOval(const Rect& b) {
+  clipRRect(RRect{b, BorderRadius::all({b.width() / 2, b.height() / 2})});
+}
+
+Rect Canvas::localClipBounds() const {
+  double x1, y1, x2, y2;
+  cairo_clip_extents(impl_->cr, &x1, &y1, &x2, &y2);
+  return {x1, y1, x2, y2};
+}
+
+bool Canvas::quickReject(const Rect& r) const {
+  if (r.isEmpty()) return true;
+  return !localClipBounds().overlaps(r);
+}
+
+void Canvas::clear(Color c) {
+  cairo_t* cr = impl_->cr;
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  setSourceColor(cr, c);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+}
+
+void Canvas::drawPaint(const Paint& p) {
+  applyPaint(impl_->cr, p);
+  cairo_paint(impl_->cr);
+}
+
+void Canvas::drawRect(const Rect& r, const Paint& p) {
+  cairo_t* cr = impl_->cr;
+  cairo_new_path(cr);
+  cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
+  finish(cr, p);
+}
+
+void Canvas::drawRRect(const RRect& rr, const Paint& p) {
+  cairo_t* cr = impl_->cr;
+  cairo_new_path(cr);
+  rrectPath(cr, rr);
+  finish(cr, p);
+}
+
+void Canvas::drawDRRect(const RRect& outer, const RRect& inner, const Paint& p) {
+  cairo_t* cr = impl_->cr;
+  cairo_new_path(cr);
+  rrectPath(cr, outer);
+  rrectPath(cr, inner);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  finish(cr, p);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+}
+
+void Canvas::drawCircle(Offset c, double radius, const Paint& p) {
+  cairo_t* cr = impl_->cr;
+  cairo_new_path(cr);
+  cairo_arc(cr, c.dx, c.dy, std::max(0.0, radius), 0, 2 * std::numbers::pi);
+  cairo_close_path(cr);
+  finish(cr, p);
+}
+
+void Canvas::drawOval(const Rect& b, const Paint& p) {
+  drawRRect(RRect{b, BorderRadius::all({b.width() / 2, b.height() / 2})}, p);
+}
+
+void Canvas::drawLine(Offset a, Offset b, const Paint& p) {
+  cairo_t* cr = impl_->cr;
+  cairo_new_path(cr);
+  cairo_move_to(cr, a.dx, a.dy);
+  cairo_line_to(cr, b.dx, b.dy);
+  Paint stroke = p;
+  stroke.style = PaintStyle::stroke;
+  applyPaint(cr, stroke);
+  cairo_stroke(cr);
+}
+
+void Canvas::drawPath(const Path& path, const Paint& p) {
+  cairo_t* cr = impl_->cr;
+  cairo_new_path(cr);
+  appendPath(cr, path);
+  cairo_set_fill_rule(cr, path.fillType == PathFillType::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                 : CAIRO_FILL_RULE_WINDING);
+  finish(cr, p);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+}
+
+void Canvas::drawShadow(const RRect& rr, const BoxShadow& shadow) {
+  if (shadow.color.alpha() == 0) return;
+  cairo_t* cr = impl_->cr;
+  double sp = shadow.spreadRadius;
+  RRect box{rr.rect.inflate(sp).shift(shadow.offset),
+            BorderRadius{grow(rr.radius.topLeft, sp), grow(rr.radius.topRight, sp),
+                         grow(rr.radius.bottomLeft, sp), grow(rr.radius.bottomRight, sp)}};
+  if (box.rect.isEmpty()) return;
+  double sigma = shadow.blurSigma();
+  if (sigma <= 0) {
+    drawRRect(box, Paint{.color = shadow.color});
+    return;
+  }
+  // Skip shadows wholly outside the clip before paying for a mask.
+  if (quickReject(box.rect.inflate(3 * sigma))) return;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  bool axisAligned = m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0;
+  // The mask is rendered at device resolution (in the box's own axes) so it is as sharp as a
+  // direct rendering, and looked up by size so equal boxes share it.
+  double sx = axisAligned ? m.xx : deviceScale(cr), sy = axisAligned ? m.yy : sx;
+  if (!(sx > 0) || !(sy > 0)) return;
+  BorderRadius fitted = fittedRadii(box);
+  auto scaled = [sx, sy](Radius r) { return Radius{r.x * sx, r.y * sy}; };
+  ShadowMask mask =
+      blurredRRectMask({box.rect.width() * sx, box.rect.height() * sy},
+                       BorderRadius{scaled(fitted.topLeft), scaled(fitted.topRight),
+                                    scaled(fitted.bottomLeft), scaled(fitted.bottomRight)},
+                       sigma * std::sqrt(sx * sy));
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  setSourceColor(cr, shadow.color);
+  if (axisAligned) {
+    // Placed on whole device pixels: a fractional offset would send pixman down its filtered
+    // path, several times slower, for a difference nobody can see in a blur.
+    double dx = std::round(m.xx * box.rect.left + m.x0),
+           dy = std::round(m.yy * box.rect.top + m.y0);
+    cairo_identity_matrix(cr);
+    double ox = dx - mask.pad, oy = dy - mask.pad;
+    double mw = cairo_image_surface_get_width(mask.surface);
+    double mh = cairo_image_surface_get_height(mask.surface);
+    // Deep inside, the blurred mask is solid: fill that part plainly (a much faster pixman path)
+    // and use the mask only on the blurred bands around it.
+    int reach = mask.reach;
+    double il = std::ceil(reach + std::max(fitted.topLeft.x, fitted.bottomLeft.x) * sx);
+    double ir = std::ceil(reach + std::max(fitted.topRight.x, fitted.bottomRight.x) * sx);
+    double it = std::ceil(reach + std::max(fitted.topLeft.y, fitted.topRight.y) * sy);
+    double ib = std::ceil(reach + std::max(fitted.bottomLeft.y, fitted.bottomRight.y) * sy);
+    Rect inner{ox + mask.pad + il, oy + mask.pad + it, ox + mw - mask.pad - ir,
+               oy + mh - mask.pad - ib};
+    if (inner.width() < 16 || inner.height() < 16) {
+      cairo_mask_surface(cr, mask.surface, ox, oy);
+    } else {
+      Rect bands[] = {{ox, oy, ox + mw, inner.top},
+                      {ox, inner.bottom, ox + mw, oy + mh},
+                      {ox, inner.top, inner.left, inner.bottom},
+                      {inner.right, inner.top, ox + mw, inner.bottom}};
+      for (const Rect& b : bands) {
+        cairo_save(cr);
+        cairo_rectangle(cr, b.left, b.top, b.width(), b.height());
+        cairo_clip(cr);
+        cairo_mask_surface(cr, mask.surface, ox, oy);
+        cairo_restore(cr);
+      }
+      cairo_new_path(cr);
+      cairo_rectangle(cr, inner.left, inner.top, inner.width(), inner.height());
+      cairo_fill(cr);
+    }
+  } else {
+    cairo_translate(cr, box.rect.left, box.rect.top);
+    cairo_scale(cr, 1 / sx, 1 / sy);
+    cairo_mask_surface(cr, mask.surface, -mask.pad, -mask.pad);
+  }
+  cairo_restore(cr);
+}
+
+void Canvas::drawImageRect(const Image& image, const Rect& src, const Rect& dst,
+                           FilterQuality quality, double opacity) {
+  if (image.isNull() || src.isEmpty() || dst.isEmpty() || opacity <= 0) return;
+  cairo_t* cr = impl_->cr;
+  cairo_save(cr);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  Rect target = dst;
+  cairo_filter_t filter = toCairo(quality);
+  if (m.xy == 0 && m.yx == 0 && std::abs(dst.width() * m.xx - src.width()) < 1e-3 &&
+      std::abs(dst.height() * m.yy - src.height()) < 1e-3 && src.left == std::floor(src.left) &&
+      src.top == std::floor(src.top)) {
+    // Pixel for pixel (a thumbnail decoded at its display size): land on whole device pixels so
+    // the copy is exact and takes pixman's plain blit instead of filtering every pixel.
+    cairo_identity_matrix(cr);
+    target = Rect::fromLTWH(std::round(m.xx * dst.left + m.x0), std::round(m.yy * dst.top + m.y0),
+                            src.width(), src.height());
+    filter = CAIRO_FILTER_NEAREST;
+  }
+  cairo_new_path(cr);
+  cairo_rectangle(cr, target.left, target.top, target.width(), target.height());
+  cairo_clip(cr);
+  cairo_translate(cr, target.left, target.top);
+  cairo_scale(cr, target.width() / src.width(), target.height() / src.height());
+  cairo_set_source_surface(cr, image.impl_->surface, -src.left, -src.top);
+  cairo_pattern_t* pat = cairo_get_source(cr);
+  cairo_pattern_set_filter(pat, filter);
+  // Edge pixels repeat instead of fading to transparent when the sample reaches past src.
+  cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  if (opacity >= 1) {
+    cairo_paint(cr);
+  } else {
+    cairo_paint_with_alpha(cr, opacity);
+  }
+  cairo_restore(cr);
+}
+
+void Canvas::drawImage(const Image& image, Offset topLeft, FilterQuality quality, double opacity) {
+  if (image.isNull()) return;
+  Rect src = Rect::fromLTWH(0, 0, image.width(), image.height());
+  drawImageRect(image, src, src.shift(topLeft), quality, opacity);
+}
+
+void Canvas::drawParagraph(const Paragraph& paragraph, Offset offset) {
+  cairo_set_operator(impl_->cr, CAIRO_OPERATOR_OVER);
+  paintParagraph(impl_->cr, paragraph, offset);
+}
+
+cairo_t* Canvas::cairoContext() {
+  return impl_->cr;
+}
+
+size_t shadowMaskCacheSize() {
+  return shadowMaskCount();
+}
+
+}  // namespace toolkit
