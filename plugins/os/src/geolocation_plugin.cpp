@@ -1,0 +1,21 @@
+#include "engine/messaging/method_channel.h"
+#include "plugins/os/channels.h"
+#include "plugins/os/os_plugins.h"
+
+namespace plugins::os {
+
+void installGeolocationHandler(engine::BinaryMessenger& messenger) {
+  engine::MethodChannel(messenger, channels::kGeolocation)
+      .setMethodCallHandler(
+          [](const engine::MethodCall&, engine::MethodResult result) { result.notImplemented(); });
+}
+
+GeolocationPlugin::GeolocationPlugin(const PluginHost& host) : messenger_(&host.messenger) {
+  installGeolocationHandler(*messenger_);
+}
+
+GeolocationPlugin::~GeolocationPlugin() {
+  engine::MethodChannel(*messenger_, channels::kGeolocation).setMethodCallHandler({});
+}
+
+}  // namespace plugins::os
