@@ -1,0 +1,381 @@
+#include "backend/documents.h"
+
+#include <map>
+#include <random>
+
+#include "backend/errors.h"
+#include "backend_wire/documents.h"
+#include "native_stream.h"
+#include "toolkit/async/error.h"
+#include "wire.h"
+
+namespace backend {
+
+using engine::EncodableList;
+using engine::EncodableMap;
+using engine::EncodableValue;
+using toolkit::Future;
+
+namespace {
+
+[[noreturn]] void badPath(std::string_view path, const char* why) {
+  throw toolkit::Error(toolkit::ErrorKind::argument,
+                       "invalid path \"" + std::string(path) + "\": " + why);
+}
+
+// Checks a slash path and gives its segment count; the plugin checks again, but a bad path
+// is the caller's bug and deserves an answer at the line that made it.
+std::size_t checkPath(std::string_view path) {
+  if (path.empty()) badPath(path, "empty");
+  std::size_t segments = 1;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') {
+      if (i == start) badPath(path, "empty segment");
+      if (i < path.size()) ++segments;
+      start = i + 1;
+    }
+  }
+  return segments;
+}
+
+void checkFieldPath(std::string_view field) {
+  if (field.empty() || field.front() == '.' || field.back() == '.' ||
+      field.find("..") != std::string_view::npos) {
+    throw toolkit::Error(toolkit::ErrorKind::argument,
+                         "invalid field path \"" + std::string(field) + "\"");
+  }
+}
+
+std::string lastSegment(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
+}
+
+}  // namespace
+
+namespace detail {
+
+// What the references of one Documents client share: the messenger's channels and the live
+// listeners, keyed by the id the plugin echoes in every event.
+struct DocumentsChannel : std::enable_shared_from_this<DocumentsChannel> {
+  using EventHandler = std::function<void(const std::string& method, const EncodableValue& args)>;
+
+  explicit DocumentsChannel(engine::BinaryMessenger& m)
+      : messenger(&m), calls(m, backend_wire::documents::kChannel) {}
+
+  engine::BinaryMessenger* messenger;
+  engine::MethodChannel calls;
+  std::map<std::int64_t, EventHandler> listeners;
+  std::int64_t nextListener = 1;
+
+  void installEventHandler() {
+    engine::MethodChannel(*messenger, backend_wire::documents::kEventsChannel)
+        .setMethodCallHandler(
+            [weak = weak_from_this()](const engine::MethodCall& call, engine::MethodResult result) {
+              result.success();
+              auto self = weak.lock();
+              if (!self) return;
+              const auto* args = call.arguments.getIf<EncodableMap>();
+              const EncodableValue* id = args ? engine::findInMap(*args, "listener") : nullptr;
+              if (id == nullptr || !id->isInteger()) return;
+              // Events of a listener the app has cancelled are dropped here.
+              auto it = self->listeners.find(id->asInt64());
+              if (it == self->listeners.end()) return;
+              auto handler = it->second;  // the handler may end its own listener
+              handler(call.method, call.arguments);
+            });
+  }
+  void removeEventHandler() {
+    engine::MethodChannel(*messenger, backend_wire::documents::kEventsChannel)
+        .setMethodCallHandler({});
+  }
+
+  DocumentSnapshot decodeSnapshot(const EncodableValue& wire) {
+    return DocumentSnapshot(DocumentReference(shared_from_this(), wire::stringMember(wire, "path")),
+                            wire::boolMember(wire, "exists"),
+                            wire::decodeMap(wire::member(wire, "data")),
+                            wire::boolMember(wire, "pending"));
+  }
+  QuerySnapshot decodeQuerySnapshot(const EncodableValue& wire) {
+    const auto* docs = wire::member(wire, "docs").getIf<EncodableList>();
+    if (docs == nullptr) throw BackendError("bad-response", "docs is not a list");
+    std::vector<DocumentSnapshot> out;
+    out.reserve(docs->size());
+    for (const auto& doc : *docs)
+      out.push_back(decodeSnapshot(doc));
+    return QuerySnapshot(std::move(out), wire::boolMember(wire, "pending"));
+  }
+
+  static EncodableValue encodeQuery(const Query& q) {
+    EncodableList filters;
+    for (const auto& [field, value] : q.filters_) {
+      filters.push_back(EncodableList{field, wire::encode(value)});
+    }
+    EncodableValue startAfter;
+    if (q.startAfter_) {
+      startAfter = EncodableMap{{"path", q.startAfter_->path},
+                                {"exists", true},
+                                {"data", wire::encodeMap(q.startAfter_->data)}};
+    }
+    return EncodableMap{
+        {"collection", q.collection_},
+        {"filters", std::move(filters)},
+        {"orderBy", q.orderBy_ ? EncodableValue(q.orderBy_->first) : EncodableValue()},
+        {"descending", q.orderBy_ && q.orderBy_->second},
+        {"limit", q.limit_ ? EncodableValue(*q.limit_) : EncodableValue()},
+        {"startAfter", std::move(startAfter)},
+    };
+  }
+
+  // Starts one native listener feeding `controller`; returns its stop.
+  template <class T>
+  std::function<void()> startListener(const char* method, EncodableMap target,
+                                      const char* snapshotMethod,
+                                      T (DocumentsChannel::*decode)(const EncodableValue&),
+                                      const toolkit::StreamController<T>& controller) {
+    const std::int64_t id = nextListener++;
+    auto fail = [controller](std::exception_ptr error) {
+      if (controller.isClosed()) return;
+      controller.addError(std::move(error));
+      controller.close();
+    };
+    std::weak_ptr<DocumentsChannel> weak = weak_from_this();
+    listeners[id] = [weak, controller, fail, snapshotMethod, decode, id](
+                        const std::string& method, const EncodableValue& args) {
+      auto self = weak.lock();
+      if (!self || controller.isClosed()) return;
+      try {
+        if (method == snapshotMethod) {
+          controller.add(((*self).*decode)(wire::member(args, "snapshot")));
+        } else if (method == "error") {
+          self->listeners.erase(id);  // the plugin has ended it already
+          fail(std::make_exception_ptr(
+              BackendError(wire::stringMember(args, "code"), wire::stringMember(args, "message"))));
+        }
+      } catch (...) {
+        fail(std::current_exception());
+      }
+    };
+    target.insert(target.begin(), {EncodableValue("listener"), EncodableValue(id)});
+    calls.invokeMethod(method, target,
+                       engine::MethodResponse{
+                           .onSuccess = {},
+                           .onError =
+                               [weak, fail, id](const engine::MethodError& error) {
+                                 if (auto self = weak.lock()) self->listeners.erase(id);
+                                 fail(std::make_exception_ptr(wire::toError(error)));
+                               },
+                           .onNotImplemented =
+                               [weak, fail, id, method = std::string(method)] {
+                                 if (auto self = weak.lock()) self->listeners.erase(id);
+                                 fail(std::make_exception_ptr(wire::notImplemented(
+                                     backend_wire::documents::kChannel, method)));
+                               },
+                       });
+    return [weak, id] {
+      auto self = weak.lock();
+      if (!self || self->listeners.erase(id) == 0) return;
+      self->calls.invokeMethod("cancel", EncodableMap{{"listener", id}});
+    };
+  }
+};
+
+}  // namespace detail
+
+// ---- DocumentReference --------------------------------------------------------------------
+
+DocumentReference::DocumentReference(std::shared_ptr<detail::DocumentsChannel> channel,
+                                     std::string path)
+    : channel_(std::move(channel)), path_(std::move(path)) {
+  if (checkPath(path_) % 2 != 0) badPath(path_, "a document path has an even number of segments");
+  id_ = lastSegment(path_);
+}
+
+CollectionReference DocumentReference::parent() const {
+  return CollectionReference(channel_, path_.substr(0, path_.rfind('/')));
+}
+
+CollectionReference DocumentReference::collection(std::string_view id) const {
+  return CollectionReference(channel_, path_ + "/" + std::string(id));
+}
+
+Future<DocumentSnapshot> DocumentReference::get() const {
+  auto channel = channel_;
+  return wire::call<DocumentSnapshot>(
+      channel->calls, "get", EncodableMap{{"path", path_}},
+      [channel](const EncodableValue& reply) { return channel->decodeSnapshot(reply); });
+}
+
+toolkit::Stream<DocumentSnapshot> DocumentReference::snapshots() const {
+  std::weak_ptr<detail::DocumentsChannel> weak = channel_;
+  return detail::nativeListenStream<DocumentSnapshot>(
+      [weak, path = path_](
+          const toolkit::StreamController<DocumentSnapshot>& controller) -> std::function<void()> {
+        auto channel = weak.lock();
+        if (!channel) {
+          controller.addError(BackendError("unavailable", "the documents client is gone"));
+          controller.close();
+          return {};
+        }
+        return channel->startListener<DocumentSnapshot>(
+            "listenDocument", EncodableMap{{"path", path}}, "documentSnapshot",
+            &detail::DocumentsChannel::decodeSnapshot, controller);
+      });
+}
+
+Future<void> DocumentReference::set(Map data) const {
+  return wire::call<void>(channel_->calls, "set",
+                          EncodableMap{{"path", path_}, {"data", wire::encodeMap(data)}},
+                          [](const EncodableValue&) {});
+}
+
+Future<void> DocumentReference::update(Map fields) const {
+  for (const auto& [field, value] : fields)
+    checkFieldPath(field);
+  return wire::call<void>(channel_->calls, "update",
+                          EncodableMap{{"path", path_}, {"data", wire::encodeMap(fields)}},
+                          [](const EncodableValue&) {});
+}
+
+Future<void> DocumentReference::deleteDocument() const {
+  return wire::call<void>(channel_->calls, "delete", EncodableMap{{"path", path_}},
+                          [](const EncodableValue&) {});
+}
+
+// ---- Snapshots ----------------------------------------------------------------------------
+
+DocumentSnapshot::DocumentSnapshot(DocumentReference reference, bool exists, Map data,
+                                   bool hasPendingWrites)
+    : reference_(std::move(reference)),
+      exists_(exists),
+      data_(std::move(data)),
+      pending_(hasPendingWrites) {}
+
+// ---- Query --------------------------------------------------------------------------------
+
+Query Query::where(std::string_view field, Value isEqualTo) const {
+  checkFieldPath(field);
+  Query next = *this;
+  next.filters_.emplace_back(std::string(field), std::move(isEqualTo));
+  return next;
+}
+
+Query Query::orderBy(std::string_view field, bool descending) const {
+  checkFieldPath(field);
+  Query next = *this;
+  next.orderBy_ = std::make_pair(std::string(field), descending);
+  return next;
+}
+
+Query Query::limit(std::int64_t count) const {
+  if (count <= 0) throw toolkit::Error(toolkit::ErrorKind::argument, "limit must be positive");
+  Query next = *this;
+  next.limit_ = count;
+  return next;
+}
+
+Query Query::startAfterDocument(const DocumentSnapshot& snapshot) const {
+  Query next = *this;
+  next.startAfter_ = StartAfter{snapshot.reference().path(), snapshot.data()};
+  return next;
+}
+
+Future<QuerySnapshot> Query::get() const {
+  auto channel = channel_;
+  return wire::call<QuerySnapshot>(
+      channel->calls, "query",
+      EncodableMap{{"query", detail::DocumentsChannel::encodeQuery(*this)}},
+      [channel](const EncodableValue& reply) { return channel->decodeQuerySnapshot(reply); });
+}
+
+toolkit::Stream<QuerySnapshot> Query::snapshots() const {
+  std::weak_ptr<detail::DocumentsChannel> weak = channel_;
+  return detail::nativeListenStream<QuerySnapshot>(
+      [weak, query = detail::DocumentsChannel::encodeQuery(*this)](
+          const toolkit::StreamController<QuerySnapshot>& controller) -> std::function<void()> {
+        auto channel = weak.lock();
+        if (!channel) {
+          controller.addError(BackendError("unavailable", "the documents client is gone"));
+          controller.close();
+          return {};
+        }
+        return channel->startListener<QuerySnapshot>(
+            "listenQuery", EncodableMap{{"query", query}}, "querySnapshot",
+            &detail::DocumentsChannel::decodeQuerySnapshot, controller);
+      });
+}
+
+Future<std::int64_t> Query::count() const {
+  return wire::call<std::int64_t>(
+      channel_->calls, "count",
+      EncodableMap{{"query", detail::DocumentsChannel::encodeQuery(*this)}},
+      [](const EncodableValue& reply) -> std::int64_t {
+        if (!reply.isInteger()) throw BackendError("bad-response", "count is not an integer");
+        return reply.asInt64();
+      });
+}
+
+// ---- CollectionReference ------------------------------------------------------------------
+
+CollectionReference::CollectionReference(std::shared_ptr<detail::DocumentsChannel> channel,
+                                         std::string path)
+    : Query(std::move(channel), std::move(path)) {
+  if (checkPath(collection_) % 2 != 1) {
+    badPath(collection_, "a collection path has an odd number of segments");
+  }
+  id_ = lastSegment(collection_);
+}
+
+DocumentReference CollectionReference::doc() const {
+  return doc(generateDocumentId());
+}
+
+DocumentReference CollectionReference::doc(std::string_view id) const {
+  if (id.find('/') != std::string_view::npos) badPath(id, "a document id has no '/'");
+  return DocumentReference(channel_, collection_ + "/" + std::string(id));
+}
+
+Future<DocumentReference> CollectionReference::add(Map data) const {
+  auto channel = channel_;
+  return wire::call<DocumentReference>(
+      channel->calls, "add",
+      EncodableMap{{"collection", collection_}, {"data", wire::encodeMap(data)}},
+      [channel](const EncodableValue& reply) {
+        const auto* path = reply.getIf<std::string>();
+        if (path == nullptr) throw BackendError("bad-response", "add gave no path");
+        return DocumentReference(channel, *path);
+      });
+}
+
+// ---- Documents ----------------------------------------------------------------------------
+
+Documents::Documents(engine::BinaryMessenger& messenger)
+    : channel_(std::make_shared<detail::DocumentsChannel>(messenger)) {
+  channel_->installEventHandler();
+}
+
+Documents::~Documents() {
+  channel_->removeEventHandler();
+  channel_->listeners.clear();
+}
+
+CollectionReference Documents::collection(std::string_view path) const {
+  return CollectionReference(channel_, std::string(path));
+}
+
+DocumentReference Documents::doc(std::string_view path) const {
+  return DocumentReference(channel_, std::string(path));
+}
+
+std::string generateDocumentId() {
+  static constexpr std::string_view kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device source;  // the system's random source, not a seeded generator
+  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+  std::string id(20, ' ');
+  for (char& c : id)
+    c = kAlphabet[pick(source)];
+  return id;
+}
+
+}  // namespace backend

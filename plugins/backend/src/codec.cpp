@@ -1,0 +1,304 @@
+#include "codec.h"
+
+#include <cmath>
+#include <exception>
+
+#include "backend_wire/values.h"
+
+namespace plugins::codec {
+
+using engine::EncodableList;
+using engine::EncodableMap;
+using engine::EncodableValue;
+
+namespace {
+
+std::string quoted(std::string_view key) {
+  return "\"" + std::string(key) + "\"";
+}
+
+const EncodableList& asList(const EncodableValue& v, std::string_view what) {
+  if (const auto* list = v.getIf<EncodableList>()) return *list;
+  throw BadRequest(std::string(what) + " must be a list");
+}
+
+double asDouble(const EncodableValue& v, std::string_view what) {
+  if (const auto* d = v.getIf<double>()) return *d;
+  throw BadRequest(std::string(what) + " must be a double");
+}
+
+store::Value decodeTagged(backend_wire::Tag tag, const EncodableValue& payload) {
+  using backend_wire::Tag;
+  switch (tag) {
+    case Tag::kTimestamp: {
+      const auto& parts = asList(payload, "timestamp");
+      if (parts.size() != 2 || !parts[0].isInteger() || !parts[1].isInteger()) {
+        throw BadRequest("timestamp must be [seconds, nanoseconds]");
+      }
+      const std::int64_t nanos = parts[1].asInt64();
+      if (nanos < 0 || nanos > 999'999'999) throw BadRequest("timestamp nanoseconds out of range");
+      return store::Timestamp{parts[0].asInt64(), static_cast<std::int32_t>(nanos)};
+    }
+    case Tag::kGeoPoint: {
+      const auto& parts = asList(payload, "geo point");
+      if (parts.size() != 2) throw BadRequest("geo point must be [latitude, longitude]");
+      const double lat = asDouble(parts[0], "latitude");
+      const double lon = asDouble(parts[1], "longitude");
+      if (!(std::abs(lat) <= 90) || !(std::abs(lon) <= 180)) {
+        throw BadRequest("geo point out of range");
+      }
+      return store::GeoPoint{lat, lon};
+    }
+    case Tag::kServerTimestamp:
+      return store::Value::serverTimestamp();
+    case Tag::kIncrement:
+      if (payload.isInteger()) return store::Value::increment(payload.asInt64());
+      if (const auto* d = payload.getIf<double>()) return store::Value::increment(*d);
+      throw BadRequest("increment must be a number");
+    case Tag::kFieldDelete:
+      return store::Value::fieldDelete();
+  }
+  throw BadRequest("unknown value tag " + std::to_string(static_cast<int>(tag)));
+}
+
+}  // namespace
+
+const EncodableMap& argumentsMap(const EncodableValue& arguments) {
+  if (const auto* map = arguments.getIf<EncodableMap>()) return *map;
+  throw BadRequest("arguments must be a map");
+}
+
+const EncodableValue& require(const EncodableMap& args, std::string_view key) {
+  const EncodableValue* v = engine::findInMap(args, key);
+  if (v == nullptr) throw BadRequest("missing argument " + quoted(key));
+  return *v;
+}
+
+const std::string& requireString(const EncodableMap& args, std::string_view key) {
+  if (const auto* s = require(args, key).getIf<std::string>()) return *s;
+  throw BadRequest("argument " + quoted(key) + " must be a string");
+}
+
+std::int64_t requireInt(const EncodableMap& args, std::string_view key) {
+  const EncodableValue& v = require(args, key);
+  if (!v.isInteger()) throw BadRequest("argument " + quoted(key) + " must be an integer");
+  return v.asInt64();
+}
+
+const EncodableMap& requireMap(const EncodableMap& args, std::string_view key) {
+  if (const auto* m = require(args, key).getIf<EncodableMap>()) return *m;
+  throw BadRequest("argument " + quoted(key) + " must be a map");
+}
+
+const std::string* optionalString(const EncodableMap& args, std::string_view key) {
+  const EncodableValue* v = engine::findInMap(args, key);
+  if (v == nullptr || v->isNull()) return nullptr;
+  if (const auto* s = v->getIf<std::string>()) return s;
+  throw BadRequest("argument " + quoted(key) + " must be a string");
+}
+
+store::Value decodeValue(const EncodableValue& wire) {
+  return std::visit(
+      [](const auto& v) -> store::Value {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          return nullptr;
+        } else if constexpr (std::is_same_v<T, bool>) {
+          return store::Value(v);
+        } else if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::int64_t>) {
+          return store::Value(static_cast<long long>(v));
+        } else if constexpr (std::is_same_v<T, double>) {
+          return store::Value(v);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          return store::Value(v);
+        } else if constexpr (std::is_same_v<T, engine::EncodableBytes>) {
+          return store::Value(store::Bytes(v.begin(), v.end()));
+        } else if constexpr (std::is_same_v<T, EncodableList>) {
+          store::Array array;
+          array.reserve(v.size());
+          for (const auto& item : v)
+            array.push_back(decodeValue(item));
+          return store::Value(std::move(array));
+        } else {
+          if (auto tag = backend_wire::readTagged(v)) return decodeTagged(tag->first, *tag->second);
+          return store::Value(decodeMap(v));
+        }
+      },
+      wire.value);
+}
+
+store::Map decodeMap(const EncodableMap& wire) {
+  store::Map map;
+  for (const auto& [key, value] : wire) {
+    const auto* name = key.getIf<std::string>();
+    if (name == nullptr) throw BadRequest("map keys must be strings");
+    if (map.find(*name) != nullptr) throw BadRequest("duplicate map key " + quoted(*name));
+    map.set(*name, decodeValue(value));
+  }
+  return map;
+}
+
+EncodableValue encodeValue(const store::Value& value) {
+  using Type = store::Value::Type;
+  using backend_wire::Tag;
+  switch (value.type()) {
+    case Type::kNull:
+      return {};
+    case Type::kBoolean:
+      return value.asBool();
+    case Type::kInteger:
+      return static_cast<std::int64_t>(value.asInteger());
+    case Type::kDouble:
+      return value.asDouble();
+    case Type::kTimestamp: {
+      const auto t = value.asTimestamp();
+      return backend_wire::tagged(
+          Tag::kTimestamp, EncodableList{static_cast<std::int64_t>(t.seconds), t.nanoseconds});
+    }
+    case Type::kString:
+      return value.asString();
+    case Type::kBytes:
+      return engine::EncodableBytes(value.asBytes().begin(), value.asBytes().end());
+    case Type::kGeoPoint: {
+      const auto g = value.asGeoPoint();
+      return backend_wire::tagged(Tag::kGeoPoint, EncodableList{g.latitude, g.longitude});
+    }
+    case Type::kArray: {
+      EncodableList list;
+      for (const auto& item : value.asArray())
+        list.push_back(encodeValue(item));
+      return list;
+    }
+    case Type::kMap:
+      return encodeMap(value.asMap());
+    case Type::kServerTimestamp:
+      return backend_wire::tagged(Tag::kServerTimestamp, {});
+    case Type::kIncrement: {
+      const auto& by = value.asIncrement().by;
+      if (const auto* i = std::get_if<int64_t>(&by)) {
+        return backend_wire::tagged(Tag::kIncrement, static_cast<std::int64_t>(*i));
+      }
+      return backend_wire::tagged(Tag::kIncrement, std::get<double>(by));
+    }
+    case Type::kFieldDelete:
+      return backend_wire::tagged(Tag::kFieldDelete, {});
+  }
+  return {};
+}
+
+EncodableMap encodeMap(const store::Map& map) {
+  EncodableMap out;
+  out.reserve(map.size());
+  for (const auto& [key, value] : map)
+    out.emplace_back(key, encodeValue(value));
+  return out;
+}
+
+store::FieldUpdates decodeUpdates(const EncodableMap& wire) {
+  store::FieldUpdates updates;
+  for (const auto& [key, value] : wire) {
+    const auto* name = key.getIf<std::string>();
+    if (name == nullptr) throw BadRequest("update keys must be field paths");
+    updates.emplace_back(store::FieldPath::parse(*name), decodeValue(value));
+  }
+  if (updates.empty()) throw BadRequest("an update needs at least one field");
+  return updates;
+}
+
+store::DocumentSnapshot decodeSnapshot(const EncodableValue& wire) {
+  const auto& args = argumentsMap(wire);
+  store::DocumentSnapshot snapshot;
+  snapshot.path = store::DocumentPath::parse(requireString(args, "path"));
+  if (const auto* data = engine::findInMap(args, "data"); data && !data->isNull()) {
+    const auto* map = data->getIf<EncodableMap>();
+    if (map == nullptr) throw BadRequest("snapshot data must be a map");
+    snapshot.data = decodeMap(*map);
+  }
+  const auto* exists = engine::findInMap(args, "exists");
+  snapshot.exists = exists && exists->is<bool>() ? exists->get<bool>() : true;
+  return snapshot;
+}
+
+store::Query decodeQuery(const EncodableValue& wire) {
+  const auto& args = argumentsMap(wire);
+  store::Query query{.collection = store::CollectionPath::parse(requireString(args, "collection"))};
+  if (const auto* filters = engine::findInMap(args, "filters"); filters && !filters->isNull()) {
+    for (const auto& item : asList(*filters, "filters")) {
+      const auto& pair = asList(item, "filter");
+      if (pair.size() != 2 || !pair[0].is<std::string>()) {
+        throw BadRequest("filter must be [field, value]");
+      }
+      store::Value value = decodeValue(pair[1]);
+      if (value.isSentinel()) throw BadRequest("a filter cannot compare with a transform");
+      query.filters.push_back({store::FieldPath::parse(pair[0].get<std::string>()), value});
+    }
+  }
+  if (const std::string* field = optionalString(args, "orderBy")) {
+    const auto* descending = engine::findInMap(args, "descending");
+    const bool desc = descending && descending->is<bool>() && descending->get<bool>();
+    query.orderBy =
+        store::OrderBy{store::FieldPath::parse(*field),
+                       desc ? store::Direction::kDescending : store::Direction::kAscending};
+  }
+  if (const auto* limit = engine::findInMap(args, "limit"); limit && !limit->isNull()) {
+    if (!limit->isInteger() || limit->asInt64() <= 0) {
+      throw BadRequest("limit must be a positive integer");
+    }
+    query.limit = limit->asInt64();
+  }
+  if (const auto* after = engine::findInMap(args, "startAfter"); after && !after->isNull()) {
+    query.startAfter = decodeSnapshot(*after);
+  }
+  return query;
+}
+
+EncodableValue encodeSnapshot(const store::DocumentSnapshot& snapshot) {
+  return EncodableMap{
+      {"path", snapshot.path.str()},
+      {"exists", snapshot.exists},
+      {"data", encodeMap(snapshot.data)},
+      {"pending", snapshot.hasPendingWrites},
+  };
+}
+
+EncodableValue encodeQuerySnapshot(const store::QuerySnapshot& snapshot) {
+  EncodableList docs;
+  docs.reserve(snapshot.docs.size());
+  for (const auto& doc : snapshot.docs)
+    docs.push_back(encodeSnapshot(doc));
+  return EncodableMap{{"docs", std::move(docs)}, {"pending", snapshot.hasPendingWrites}};
+}
+
+std::string errorCode(store::ErrorCode code, bool missingFile) {
+  switch (code) {
+    case store::ErrorCode::kInvalidArgument:
+      return backend_wire::kInvalidArgument;
+    case store::ErrorCode::kNotFound:
+      return missingFile ? backend_wire::kObjectNotFound : backend_wire::kNotFound;
+    case store::ErrorCode::kCorrupt:
+      return backend_wire::kCorrupt;
+    case store::ErrorCode::kNewerSchema:
+      return backend_wire::kNewerSchema;
+    case store::ErrorCode::kIo:
+      return backend_wire::kIo;
+  }
+  return backend_wire::kInternal;
+}
+
+engine::MethodError describeCurrentException(bool missingFile) {
+  try {
+    throw;
+  } catch (const BadRequest& e) {
+    return {backend_wire::kBadRequest, e.what(), {}};
+  } catch (const store::StoreError& e) {
+    return {errorCode(e.code(), missingFile), e.what(), {}};
+  } catch (const std::bad_variant_access&) {
+    return {backend_wire::kBadRequest, "argument of the wrong type", {}};
+  } catch (const std::exception& e) {
+    return {backend_wire::kInternal, e.what(), {}};
+  } catch (...) {
+    return {backend_wire::kInternal, "unknown failure", {}};
+  }
+}
+
+}  // namespace plugins::codec

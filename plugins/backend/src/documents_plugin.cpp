@@ -1,0 +1,235 @@
+#include "plugins/backend/documents_plugin.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <optional>
+
+#include "async_answer.h"
+#include "backend_wire/documents.h"
+#include "backend_wire/values.h"
+#include "codec.h"
+#include "serial_worker.h"
+
+namespace plugins {
+
+using engine::EncodableMap;
+using engine::EncodableValue;
+using engine::MethodCall;
+using engine::MethodResult;
+
+namespace wire = backend_wire::documents;
+
+struct DocumentsPlugin::Core : std::enable_shared_from_this<DocumentsPlugin::Core> {
+  // One live listener of the app. `token` tells a registration apart from a later listener
+  // that happens to reuse the id, so late callbacks of a cancelled one are dropped.
+  struct Listener {
+    std::uint64_t token = 0;
+    std::shared_ptr<store::ListenerRegistration> registration;  // empty until the store answers
+  };
+
+  Core(const PluginHost& h, std::shared_ptr<BackendStores> s) : host(h), stores(std::move(s)) {}
+
+  PluginHost host;
+  std::shared_ptr<BackendStores> stores;
+  std::map<std::int64_t, Listener> listeners;  // main thread only
+  std::uint64_t nextToken = 1;
+  std::optional<SerialWorker> worker{std::in_place};
+  std::atomic<bool> shuttingDown{false};
+
+  void handle(const MethodCall& call, MethodResult result);
+  void listen(
+      std::int64_t id,
+      std::function<store::ListenerRegistration(store::DocumentStore&, std::uint64_t token)> start,
+      MethodResult result);
+  // Store thread -> main thread: deliver one event if the listener is still the one wanted.
+  // Captures no plugin pointer: store callbacks may outlive the plugin by a moment.
+  static void postEvent(const std::weak_ptr<Core>& weak,
+                        const std::function<void(std::function<void()>)>& post, std::int64_t id,
+                        std::uint64_t token, const char* method, EncodableMap args, bool ends);
+  template <class Snapshot>
+  auto listenerCallbacks(std::int64_t id, std::uint64_t token, const char* method,
+                         EncodableValue (*encode)(const Snapshot&)) {
+    struct Callbacks {
+      std::function<void(const Snapshot&)> onSnapshot;
+      std::function<void(const store::StoreError&)> onError;
+    };
+    std::weak_ptr<Core> weak = weak_from_this();
+    auto post = host.postToMainThread;
+    return Callbacks{
+        .onSnapshot =
+            [weak, post, id, token, method, encode](const Snapshot& s) {
+              postEvent(weak, post, id, token, method, {{"snapshot", encode(s)}}, false);
+            },
+        .onError =
+            [weak, post, id, token](const store::StoreError& e) {
+              postEvent(weak, post, id, token, "error",
+                        {{"code", codec::errorCode(e.code())}, {"message", std::string(e.what())}},
+                        true);
+            },
+    };
+  }
+  void sendEvent(const char* method, EncodableMap args) {
+    engine::MethodChannel(host.messenger, wire::kEventsChannel).invokeMethod(method, args);
+  }
+  void run(MethodResult result, std::function<EncodableValue(store::DocumentStore&)> work) {
+    answerFromWorker(*worker, host, weak_from_this(), std::move(result),
+                     [this, work = std::move(work)] { return work(stores->documents()); });
+  }
+  void shutdown() {
+    shuttingDown = true;
+    listeners.clear();  // cancels every registration
+    worker.reset();     // runs what is queued, then joins
+  }
+};
+
+void DocumentsPlugin::Core::postEvent(const std::weak_ptr<Core>& weak,
+                                      const std::function<void(std::function<void()>)>& post,
+                                      std::int64_t id, std::uint64_t token, const char* method,
+                                      EncodableMap args, bool ends) {
+  post([weak, id, token, method, args = std::move(args), ends]() mutable {
+    auto self = weak.lock();
+    if (!self) return;
+    auto it = self->listeners.find(id);
+    if (it == self->listeners.end() || it->second.token != token) return;
+    if (ends) self->listeners.erase(it);
+    args.insert(args.begin(), {EncodableValue("listener"), EncodableValue(id)});
+    self->sendEvent(method, std::move(args));
+  });
+}
+
+void DocumentsPlugin::Core::listen(
+    std::int64_t id,
+    std::function<store::ListenerRegistration(store::DocumentStore&, std::uint64_t)> start,
+    MethodResult result) {
+  if (listeners.count(id) != 0) {
+    throw codec::BadRequest("listener " + std::to_string(id) + " is already listening");
+  }
+  const std::uint64_t token = nextToken++;
+  listeners[id] = Listener{token, nullptr};
+  std::weak_ptr<Core> weak = weak_from_this();
+  worker->post([this, weak, id, token, start = std::move(start), result]() mutable {
+    std::shared_ptr<store::ListenerRegistration> registration;
+    std::optional<engine::MethodError> error;
+    try {
+      registration =
+          std::make_shared<store::ListenerRegistration>(start(stores->documents(), token));
+    } catch (...) {
+      error = codec::describeCurrentException();
+    }
+    // A plugin on its way out takes no new listener: stop it here, while the store surely
+    // still exists, rather than in a task the loop may never run.
+    if (shuttingDown) registration.reset();
+    host.postToMainThread([weak, id, token, registration = std::move(registration),
+                           error = std::move(error), result = std::move(result)]() mutable {
+      auto self = weak.lock();
+      if (!self) return;
+      auto it = self->listeners.find(id);
+      const bool wanted = it != self->listeners.end() && it->second.token == token;
+      if (error) {
+        if (wanted) self->listeners.erase(it);
+        result.error(error->code, error->message);
+        return;
+      }
+      // Cancelled before the store answered: the registration goes away with this task.
+      if (wanted) it->second.registration = std::move(registration);
+      result.success();
+    });
+  });
+}
+
+void DocumentsPlugin::Core::handle(const MethodCall& call, MethodResult result) {
+  try {
+    const std::string& method = call.method;
+    if (method == "cancel") {
+      const auto& args = codec::argumentsMap(call.arguments);
+      listeners.erase(codec::requireInt(args, "listener"));
+      result.success();
+      return;
+    }
+    const auto& args = codec::argumentsMap(call.arguments);
+    if (method == "get") {
+      auto path = store::DocumentPath::parse(codec::requireString(args, "path"));
+      run(result, [path](store::DocumentStore& db) { return codec::encodeSnapshot(db.get(path)); });
+    } else if (method == "query") {
+      auto query = codec::decodeQuery(codec::require(args, "query"));
+      run(result, [query](store::DocumentStore& db) {
+        return codec::encodeQuerySnapshot(db.query(query));
+      });
+    } else if (method == "count") {
+      auto query = codec::decodeQuery(codec::require(args, "query"));
+      run(result, [query](store::DocumentStore& db) {
+        return EncodableValue(static_cast<std::int64_t>(db.count(query)));
+      });
+    } else if (method == "set") {
+      auto path = store::DocumentPath::parse(codec::requireString(args, "path"));
+      auto data = codec::decodeMap(codec::requireMap(args, "data"));
+      run(result, [path, data](store::DocumentStore& db) {
+        db.set(path, data);
+        return EncodableValue();
+      });
+    } else if (method == "update") {
+      auto path = store::DocumentPath::parse(codec::requireString(args, "path"));
+      auto updates = codec::decodeUpdates(codec::requireMap(args, "data"));
+      run(result, [path, updates](store::DocumentStore& db) {
+        db.update(path, updates);
+        return EncodableValue();
+      });
+    } else if (method == "delete") {
+      auto path = store::DocumentPath::parse(codec::requireString(args, "path"));
+      run(result, [path](store::DocumentStore& db) {
+        db.deleteDocument(path);
+        return EncodableValue();
+      });
+    } else if (method == "add") {
+      auto collection = store::CollectionPath::parse(codec::requireString(args, "collection"));
+      auto data = codec::decodeMap(codec::requireMap(args, "data"));
+      run(result, [collection, data](store::DocumentStore& db) {
+        return EncodableValue(db.add(collection, data).str());
+      });
+    } else if (method == "listenDocument") {
+      const std::int64_t id = codec::requireInt(args, "listener");
+      auto path = store::DocumentPath::parse(codec::requireString(args, "path"));
+      listen(
+          id,
+          [this, id, path](store::DocumentStore& db, std::uint64_t token) {
+            auto cb = listenerCallbacks<store::DocumentSnapshot>(id, token, "documentSnapshot",
+                                                                 &codec::encodeSnapshot);
+            return db.listen(
+                path, store::DocumentListener{std::move(cb.onSnapshot), std::move(cb.onError)});
+          },
+          result);
+    } else if (method == "listenQuery") {
+      const std::int64_t id = codec::requireInt(args, "listener");
+      auto query = codec::decodeQuery(codec::require(args, "query"));
+      listen(
+          id,
+          [this, id, query](store::DocumentStore& db, std::uint64_t token) {
+            auto cb = listenerCallbacks<store::QuerySnapshot>(id, token, "querySnapshot",
+                                                              &codec::encodeQuerySnapshot);
+            return db.listen(query,
+                             store::QueryListener{std::move(cb.onSnapshot), std::move(cb.onError)});
+          },
+          result);
+    } else {
+      result.notImplemented();
+    }
+  } catch (...) {
+    answerCurrentException(result);
+  }
+}
+
+DocumentsPlugin::DocumentsPlugin(const PluginHost& host, std::shared_ptr<BackendStores> stores)
+    : core_(std::make_shared<Core>(host, std::move(stores))) {
+  engine::MethodChannel(host.messenger, wire::kChannel)
+      .setMethodCallHandler([core = core_.get()](const MethodCall& call, MethodResult result) {
+        core->handle(call, std::move(result));
+      });
+}
+
+DocumentsPlugin::~DocumentsPlugin() {
+  engine::MethodChannel(core_->host.messenger, wire::kChannel).setMethodCallHandler({});
+  core_->shutdown();
+}
+
+}  // namespace plugins

@@ -1,0 +1,125 @@
+#include "plugins/backend/storage_plugin.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "async_answer.h"
+#include "backend_wire/storage.h"
+#include "codec.h"
+#include "serial_worker.h"
+
+namespace plugins {
+
+using engine::EncodableMap;
+using engine::EncodableValue;
+using engine::MethodCall;
+using engine::MethodResult;
+
+namespace wire = backend_wire::storage;
+
+struct StoragePlugin::Core : std::enable_shared_from_this<StoragePlugin::Core> {
+  Core(const PluginHost& h, std::shared_ptr<BackendStores> s) : host(h), stores(std::move(s)) {}
+
+  PluginHost host;
+  std::shared_ptr<BackendStores> stores;
+  std::optional<SerialWorker> worker{std::in_place};
+
+  void handle(const MethodCall& call, MethodResult result);
+  void run(MethodResult result, std::function<EncodableValue(store::FileStore&)> work) {
+    answerFromWorker(
+        *worker, host, weak_from_this(), std::move(result),
+        [this, work = std::move(work)] { return work(stores->files()); }, /*missingFile=*/true);
+  }
+};
+
+namespace {
+
+// The stored path a request names: {path} directly, or {url} resolved by the file store, which
+// refuses any URL it did not hand out. Runs on the worker (resolving may read the store id).
+struct FileName {
+  std::optional<std::string> path;
+  std::optional<std::string> url;
+
+  static FileName from(const EncodableMap& args) {
+    FileName name;
+    if (const std::string* p = codec::optionalString(args, "path")) name.path = *p;
+    if (const std::string* u = codec::optionalString(args, "url")) name.url = *u;
+    if (name.path.has_value() == name.url.has_value()) {
+      throw codec::BadRequest("exactly one of \"path\" and \"url\" is needed");
+    }
+    return name;
+  }
+  std::string resolve(store::FileStore& files) const {
+    return path ? *path : files.pathFromUrl(*url);
+  }
+};
+
+}  // namespace
+
+void StoragePlugin::Core::handle(const MethodCall& call, MethodResult result) {
+  try {
+    const auto& args = codec::argumentsMap(call.arguments);
+    const std::string& method = call.method;
+    if (method == "putFile") {
+      const std::int64_t upload = codec::requireInt(args, "upload");
+      const std::string path = codec::requireString(args, "path");
+      const std::filesystem::path localFile = codec::requireString(args, "localFile");
+      std::weak_ptr<Core> weak = weak_from_this();
+      auto post = host.postToMainThread;
+      run(result, [weak, post, upload, path, localFile](store::FileStore& files) {
+        store::UploadProgress progress{
+            .onProgress =
+                [weak, post, upload](uint64_t transferred, uint64_t total) {
+                  post([weak, upload, transferred, total] {
+                    auto self = weak.lock();
+                    if (!self) return;
+                    engine::MethodChannel(self->host.messenger, wire::kEventsChannel)
+                        .invokeMethod("progress",
+                                      EncodableMap{
+                                          {"upload", upload},
+                                          {"transferred", static_cast<std::int64_t>(transferred)},
+                                          {"total", static_cast<std::int64_t>(total)},
+                                      });
+                  });
+                },
+        };
+        files.upload(localFile, path, progress);
+        return EncodableValue(EncodableMap{{"path", path}});
+      });
+    } else if (method == "downloadUrl") {
+      auto name = FileName::from(args);
+      run(result, [name](store::FileStore& files) {
+        return EncodableValue(files.downloadUrl(name.resolve(files)));
+      });
+    } else if (method == "delete") {
+      auto name = FileName::from(args);
+      run(result, [name](store::FileStore& files) {
+        files.deleteFile(name.resolve(files));
+        return EncodableValue();
+      });
+    } else if (method == "resolve") {
+      const std::string url = codec::requireString(args, "url");
+      run(result,
+          [url](store::FileStore& files) { return EncodableValue(files.pathFromUrl(url)); });
+    } else {
+      result.notImplemented();
+    }
+  } catch (...) {
+    answerCurrentException(result, /*missingFile=*/true);
+  }
+}
+
+StoragePlugin::StoragePlugin(const PluginHost& host, std::shared_ptr<BackendStores> stores)
+    : core_(std::make_shared<Core>(host, std::move(stores))) {
+  engine::MethodChannel(host.messenger, wire::kChannel)
+      .setMethodCallHandler([core = core_.get()](const MethodCall& call, MethodResult result) {
+        core->handle(call, std::move(result));
+      });
+}
+
+StoragePlugin::~StoragePlugin() {
+  engine::MethodChannel(core_->host.messenger, wire::kChannel).setMethodCallHandler({});
+  core_->worker.reset();
+}
+
+}  // namespace plugins

@@ -1,0 +1,85 @@
+// The bridges as the host registers them: through engine registrars, answering on the main
+// thread's task runner.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+#include "backend_wire/core.h"
+#include "backend_wire/documents.h"
+#include "engine/headless/messenger_pair.h"
+#include "engine/messaging/method_channel.h"
+#include "engine/task_runner.h"
+#include "plugins/backend/backend_bridges.h"
+#include "toolkit/async/event_loop.h"
+
+namespace plugins {
+namespace {
+
+using engine::EncodableMap;
+using engine::EncodableValue;
+
+TEST(BackendBridges, AnswerThroughTheRegistrarsTaskRunner) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "orvella-bridges-XXXXXX");
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path dir = pattern;
+
+  toolkit::EventLoop loop;
+  toolkit::LoopScope scope(loop);
+  engine::HeadlessMessengerPair pair(loop);
+  engine::TaskRunner tasks;
+  {
+    BackendBridges bridges(dir);
+    engine::PluginRegistrar documents("DocumentsBridgePlugin", pair.pluginSide(), tasks);
+    engine::PluginRegistrar auth("AuthBridgePlugin", pair.pluginSide(), tasks);
+    engine::PluginRegistrar core("BackendCoreBridgePlugin", pair.pluginSide(), tasks);
+    engine::PluginRegistrar storage("StorageBridgePlugin", pair.pluginSide(), tasks);
+    bridges.registerDocuments(&documents);
+    bridges.registerAuth(&auth);
+    bridges.registerCore(&core);
+    bridges.registerStorage(&storage);
+    bridges.registerStorage(nullptr);  // an engine that is not running: nothing changes
+
+    auto call = [&](const char* channel, const char* method, EncodableValue args) {
+      std::optional<std::string> outcome;
+      engine::MethodChannel(pair.appSide(), channel)
+          .invokeMethod(method, args,
+                        {.onSuccess = [&](const EncodableValue&) { outcome = "success"; },
+                         .onError = [&](const engine::MethodError& e) { outcome = e.code; },
+                         .onNotImplemented = [&] { outcome = "not implemented"; }});
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!outcome && std::chrono::steady_clock::now() < until) {
+        loop.runUntilIdle();
+        tasks.runDueTasks();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      return outcome.value_or("no answer");
+    };
+
+    EXPECT_EQ(call(backend_wire::kCoreChannel, "initializeApp",
+                   EncodableMap{{"name", "[DEFAULT]"}, {"options", EncodableMap{}}}),
+              "success");
+    EXPECT_EQ(call(backend_wire::documents::kChannel, "set",
+                   EncodableMap{{"path", "Users/a"}, {"data", EncodableMap{{"n", 1}}}}),
+              "success");
+    EXPECT_EQ(call(backend_wire::kAuthChannel, "signOut", {}), "success");
+    EXPECT_EQ(call("orvella/backend/storage", "delete", EncodableMap{{"path", "uploads/x"}}),
+              "success");
+  }
+  // Gone with the bridges: the channels answer "not implemented" again.
+  std::optional<bool> empty;
+  pair.appSide().send(backend_wire::documents::kChannel, {1, 2, 3},
+                      [&](const engine::ByteBuffer& reply) { empty = reply.empty(); });
+  while (!empty)
+    loop.runUntilIdle();
+  EXPECT_TRUE(*empty);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+}  // namespace
+}  // namespace plugins

@@ -1,0 +1,26 @@
+#pragma once
+
+// The storage channel pair. A file is named either by {path} (slash path in the bucket) or by
+// {url} (a download URL this backend handed out); exactly one of the two is given. A URL that
+// is not this backend's is refused with invalid-argument, as is a path with "..", "." or empty
+// segments.
+//
+// Calls, app -> plugin, on kChannel:
+//   "putFile"        {upload: int64, path, localFile: string} -> {path}
+//                    progress events follow until the reply
+//   "downloadUrl"    {path} or {url}                          -> string
+//   "delete"         {path} or {url}                          -> null (a missing file counts
+//                                                                      as deleted)
+//   "resolve"        {url}                                    -> string (the path it names)
+//
+// Events, plugin -> app, as method calls on kEventsChannel:
+//   "progress"       {upload: int64, transferred: int64, total: int64}
+//
+// A missing object answers object-not-found.
+
+namespace backend_wire::storage {
+
+inline constexpr const char* kChannel = "orvella/backend/storage";
+inline constexpr const char* kEventsChannel = "orvella/backend/storage/events";
+
+}  // namespace backend_wire::storage
