@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "store/document_store.h"
+
+namespace store {
+
+struct SqliteStoreOptions {
+  // How often the store looks for commits of other processes (the change log).
+  std::chrono::milliseconds pollInterval{10};
+};
+
+// The embedded document store: one SQLite database (WAL) in the backend folder, shared by
+// every process that opens the same folder.
+//
+// Threading: all methods are safe to call from any thread; calls are serialised by one
+// connection lock. Listener callbacks run on one listener thread owned by the store (never on
+// the caller's thread); hop them to your own thread as needed. Callbacks may call the store.
+// Equality filters combined with an order are served by composite indexes that the store
+// creates on the first query of each shape and keeps up to date on every later write.
+class SqliteDocumentStore final : public DocumentStore {
+ public:
+  // Opens (creating on first use) "<backendDir>/documents.db". Throws StoreError with
+  // kNewerSchema for a database of a newer store, kCorrupt for a damaged file, kIo otherwise.
+  static std::unique_ptr<SqliteDocumentStore> open(const std::filesystem::path& backendDir,
+                                                   SqliteStoreOptions options = {});
+  ~SqliteDocumentStore() override;
+
+  DocumentSnapshot get(const DocumentPath& path) override;
+  QuerySnapshot query(const Query& query) override;
+  int64_t count(const Query& query) override;
+  void set(const DocumentPath& path, const Map& data) override;
+  void update(const DocumentPath& path, const FieldUpdates& updates) override;
+  void deleteDocument(const DocumentPath& path) override;
+  DocumentPath add(const CollectionPath& collection, const Map& data) override;
+  void commit(const std::vector<Write>& writes) override;
+  ListenerRegistration listen(const DocumentPath& path, DocumentListener listener) override;
+  ListenerRegistration listen(const Query& query, QueryListener listener) override;
+
+  struct Impl;
+
+ private:
+  explicit SqliteDocumentStore(std::unique_ptr<Impl> impl);
+  std::shared_ptr<Impl> impl_;
+};
+
+// Largest stored document, in encoded bytes (the cloud database's limit of 1 MiB).
+inline constexpr size_t kMaxDocumentBytes = 1024 * 1024;
+
+// Schema version this build writes; a database with a higher one is refused.
+inline constexpr int kSchemaVersion = 1;
+
+}  // namespace store

@@ -1,0 +1,150 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace store {
+
+// A point in time: seconds since the Unix epoch and 0..999'999'999 nanoseconds.
+struct Timestamp {
+  int64_t seconds = 0;
+  int32_t nanoseconds = 0;
+  static Timestamp now();  // system clock, microsecond resolution
+  int64_t toMillis() const { return seconds * 1000 + nanoseconds / 1'000'000; }
+  auto operator<=>(const Timestamp&) const = default;
+};
+
+// Latitude and longitude in degrees.
+struct GeoPoint {
+  double latitude = 0;
+  double longitude = 0;
+  bool operator==(const GeoPoint&) const = default;
+};
+
+using Bytes = std::vector<uint8_t>;
+class Value;
+using Array = std::vector<Value>;
+
+// A map that keeps its keys in the order they were first written.
+class Map {
+ public:
+  using Entry = std::pair<std::string, Value>;
+  Map() = default;
+  Map(std::initializer_list<Entry> entries);
+
+  const Value* find(std::string_view key) const;  // nullptr when absent
+  Value* find(std::string_view key);
+  void set(std::string key, Value value);  // replaces in place, or appends a new key
+  bool erase(std::string_view key);        // true when the key was there
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
+  std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+  // Exact equality: same keys in the same order with exactly equal values.
+  bool operator==(const Map& other) const;
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+// Write-only markers, resolved by the store when the write is applied.
+struct ServerTimestampSentinel {
+  bool operator==(const ServerTimestampSentinel&) const = default;
+};
+struct IncrementSentinel {
+  std::variant<int64_t, double> by;
+  bool operator==(const IncrementSentinel&) const = default;
+};
+struct FieldDeleteSentinel {
+  bool operator==(const FieldDeleteSentinel&) const = default;
+};
+
+// A typed document value. Integers and doubles stay apart (50.0 is a double).
+// Value types: copying copies the whole tree. Not thread-safe to mutate while shared.
+class Value {
+ public:
+  enum class Type {
+    kNull,
+    kBoolean,
+    kInteger,
+    kDouble,
+    kTimestamp,
+    kString,
+    kBytes,
+    kGeoPoint,
+    kArray,
+    kMap,
+    kServerTimestamp,  // sentinel
+    kIncrement,        // sentinel
+    kFieldDelete,      // sentinel
+  };
+
+  Value() = default;
+  Value(std::nullptr_t) {}
+  template <typename B>
+  requires std::is_same_v<B, bool> Value(B b) : v_(b) {}
+  Value(int i) : v_(int64_t{i}) {}
+  Value(long i) : v_(int64_t{i}) {}
+  Value(long long i) : v_(int64_t{i}) {}
+  Value(double d) : v_(d) {}
+  Value(const char* s) : v_(std::string(s)) {}
+  Value(std::string s) : v_(std::move(s)) {}
+  Value(std::string_view s) : v_(std::string(s)) {}
+  Value(Timestamp t) : v_(t) {}
+  Value(GeoPoint g) : v_(g) {}
+  Value(Bytes b) : v_(std::move(b)) {}
+  Value(Array a) : v_(std::move(a)) {}
+  Value(Map m) : v_(std::move(m)) {}
+
+  static Value serverTimestamp() { return Value(ServerTimestampSentinel{}); }
+  static Value increment(int64_t by) { return Value(IncrementSentinel{by}); }
+  static Value increment(double by) { return Value(IncrementSentinel{by}); }
+  static Value fieldDelete() { return Value(FieldDeleteSentinel{}); }
+
+  Type type() const { return static_cast<Type>(v_.index()); }
+  bool isNull() const { return type() == Type::kNull; }
+  bool isNumber() const { return type() == Type::kInteger || type() == Type::kDouble; }
+  bool isSentinel() const { return type() >= Type::kServerTimestamp; }
+
+  // Typed accessors throw StoreError(kInvalidArgument) when the value has another type.
+  bool asBool() const;
+  int64_t asInteger() const;
+  double asDouble() const;
+  double asNumber() const;  // an integer or a double, as a double
+  const std::string& asString() const;
+  Timestamp asTimestamp() const;
+  GeoPoint asGeoPoint() const;
+  const Bytes& asBytes() const;
+  const Array& asArray() const;
+  const Map& asMap() const;
+  Map& asMap();
+  const IncrementSentinel& asIncrement() const;
+
+  // Exact equality: same type and same content (1 != 1.0; map key order counts).
+  bool operator==(const Value& other) const { return v_ == other.v_; }
+
+ private:
+  explicit Value(ServerTimestampSentinel s) : v_(s) {}
+  explicit Value(IncrementSentinel s) : v_(s) {}
+  explicit Value(FieldDeleteSentinel s) : v_(s) {}
+
+  std::variant<std::monostate, bool, int64_t, double, Timestamp, std::string, Bytes, GeoPoint,
+               Array, Map, ServerTimestampSentinel, IncrementSentinel, FieldDeleteSentinel>
+      v_;
+};
+
+// The query ordering of values: null < booleans < numbers (by value across integer and
+// double; NaN first) < timestamps < strings (UTF-8 bytes) < bytes < geo points (latitude,
+// then longitude) < arrays < maps (by sorted keys, then values). Returns <0, 0 or >0.
+// Sentinels are not values and throw StoreError(kInvalidArgument).
+int compareValues(const Value& a, const Value& b);
+
+// Readable rendering for logs and test failures.
+std::string toDebugString(const Value& v);
+
+}  // namespace store

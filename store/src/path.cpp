@@ -1,0 +1,156 @@
+#include "store/path.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "store/error.h"
+
+namespace store {
+namespace {
+
+bool validUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+    i += n;
+  }
+  return true;
+}
+
+void checkSegment(const std::string& seg, std::string_view whole) {
+  auto bad = [&](const std::string& why) {
+    throw StoreError(ErrorCode::kInvalidArgument,
+                     "invalid path \"" + std::string(whole) + "\": " + why);
+  };
+  if (seg.empty()) bad("empty segment");
+  if (seg == "." || seg == "..") bad("segment \"" + seg + "\" is not allowed");
+  if (seg.size() > kMaxSegmentBytes) bad("segment longer than 1500 bytes");
+  if (seg.find('/') != std::string::npos) bad("segment contains '/'");
+  if (seg.find('\0') != std::string::npos) bad("segment contains a NUL character");
+  if (!validUtf8(seg)) bad("segment is not valid UTF-8");
+}
+
+std::vector<std::string> split(std::string_view s, char sep) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (true) {
+    size_t p = s.find(sep, start);
+    out.emplace_back(s.substr(start, p == std::string_view::npos ? s.size() - start : p - start));
+    if (p == std::string_view::npos) break;
+    start = p + 1;
+  }
+  return out;
+}
+
+std::string join(const std::vector<std::string>& segs, char sep) {
+  std::string s;
+  for (size_t i = 0; i < segs.size(); ++i) {
+    if (i) s.push_back(sep);
+    s += segs[i];
+  }
+  return s;
+}
+
+void checkPath(const std::vector<std::string>& segs, bool document) {
+  std::string whole = join(segs, '/');
+  if (segs.empty()) {
+    throw StoreError(ErrorCode::kInvalidArgument, "invalid path: no segments");
+  }
+  for (const auto& s : segs)
+    checkSegment(s, whole);
+  bool even = segs.size() % 2 == 0;
+  if (document && !even) {
+    throw StoreError(
+        ErrorCode::kInvalidArgument,
+        "invalid document path \"" + whole + "\": a document path has an even number of segments");
+  }
+  if (!document && even) {
+    throw StoreError(ErrorCode::kInvalidArgument,
+                     "invalid collection path \"" + whole +
+                         "\": a collection path has an odd number of segments");
+  }
+}
+
+}  // namespace
+
+CollectionPath CollectionPath::parse(std::string_view slashed) {
+  return CollectionPath(split(slashed, '/'));
+}
+CollectionPath::CollectionPath(std::vector<std::string> segments) : segments_(std::move(segments)) {
+  checkPath(segments_, false);
+}
+std::string CollectionPath::str() const {
+  return join(segments_, '/');
+}
+DocumentPath CollectionPath::doc(std::string_view id) const {
+  auto segs = segments_;
+  segs.emplace_back(id);
+  return DocumentPath(std::move(segs));
+}
+
+DocumentPath DocumentPath::parse(std::string_view slashed) {
+  return DocumentPath(split(slashed, '/'));
+}
+DocumentPath::DocumentPath(std::vector<std::string> segments) : segments_(std::move(segments)) {
+  checkPath(segments_, true);
+}
+CollectionPath DocumentPath::parent() const {
+  return CollectionPath(std::vector<std::string>(segments_.begin(), segments_.end() - 1));
+}
+CollectionPath DocumentPath::collection(std::string_view id) const {
+  auto segs = segments_;
+  segs.emplace_back(id);
+  return CollectionPath(std::move(segs));
+}
+std::string DocumentPath::str() const {
+  return join(segments_, '/');
+}
+
+FieldPath FieldPath::parse(std::string_view dotted) {
+  return FieldPath(split(dotted, '.'));
+}
+FieldPath::FieldPath(std::vector<std::string> segments) : segments_(std::move(segments)) {
+  std::string whole = join(segments_, '.');
+  if (segments_.empty()) throw StoreError(ErrorCode::kInvalidArgument, "empty field path");
+  for (const auto& s : segments_) {
+    if (s.empty()) {
+      throw StoreError(ErrorCode::kInvalidArgument,
+                       "invalid field path \"" + whole + "\": empty segment");
+    }
+    if (!validUtf8(s)) {
+      throw StoreError(ErrorCode::kInvalidArgument,
+                       "invalid field path \"" + whole + "\": not valid UTF-8");
+    }
+  }
+}
+std::string FieldPath::str() const {
+  return join(segments_, '.');
+}
+
+std::string generateDocumentId() {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string id;
+  while (id.size() < 20) {
+    unsigned char buf[32];
+    ssize_t n = getrandom(buf, sizeof buf, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw StoreError(ErrorCode::kIo, "cannot read the system random source");
+    }
+    for (ssize_t i = 0; i < n && id.size() < 20; ++i) {
+      // 62 * 4 = 248: rejecting the bytes above keeps every character equally likely.
+      if (buf[i] < 248) id.push_back(kAlphabet[buf[i] % 62]);
+    }
+  }
+  return id;
+}
+
+}  // namespace store

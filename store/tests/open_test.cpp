@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "store/backend_dir.h"
+#include "test_support.h"
+
+namespace store {
+namespace {
+
+using testing::errorOf;
+using testing::TempDir;
+
+void runSql(const std::filesystem::path& file, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+TEST(OpenTest, RefusesDatabasesItCannotTrustAndLeavesThemAlone) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path& file)> prepare;
+    ErrorCode code;
+  };
+  const Case cases[] = {
+      {"newer schema",
+       [](const std::filesystem::path& f) {
+         SqliteDocumentStore::open(f.parent_path())
+             ->set(DocumentPath::parse("Users/u1"), Map{{"a", Value(1)}});
+         runSql(f, "UPDATE meta SET value = 2 WHERE key = 'schema_version'");
+       },
+       ErrorCode::kNewerSchema},
+      {"garbage bytes",
+       [](const std::filesystem::path& f) { std::ofstream(f) << std::string(8192, 'Z'); },
+       ErrorCode::kCorrupt},
+      {"another program's database",
+       [](const std::filesystem::path& f) { runSql(f, "CREATE TABLE notes(x)"); },
+       ErrorCode::kCorrupt},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::filesystem::path file = dir.path() / "documents.db";
+    c.prepare(file);
+    auto size = std::filesystem::file_size(file);
+    EXPECT_EQ(errorOf([&] { SqliteDocumentStore::open(dir.path()); }), c.code) << c.name;
+    EXPECT_EQ(std::filesystem::file_size(file), size) << c.name << ": the file was changed";
+  }
+}
+
+TEST(OpenTest, BackendFolderComesFromTheEnvironmentAndIsCreated) {
+  TempDir dir;
+  std::filesystem::path wanted = dir.path() / "a" / "backend";
+  setenv("ORVELLA_BACKEND_DIR", wanted.c_str(), 1);
+  EXPECT_EQ(resolveBackendDir(), wanted);
+  EXPECT_TRUE(std::filesystem::is_directory(wanted));
+  unsetenv("ORVELLA_BACKEND_DIR");
+  EXPECT_EQ(resolveBackendDir(dir.path() / "Local"), dir.path() / "Local" / "orvellachat-backend");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Local" / "orvellachat-backend"));
+}
+
+}  // namespace
+}  // namespace store

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "store/error.h"
+#include "store/path.h"
+#include "test_support.h"
+
+namespace store {
+namespace {
+
+using testing::errorOf;
+
+TEST(PathTest, RefusesInvalidDocumentAndCollectionPaths) {
+  struct Case {
+    const char* path;
+    bool document;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"Users", true},
+      {"Users/", true},
+      {"/Users/a", true},
+      {"Users//a", true},
+      {"Users/a/", true},
+      {"Users/..", true},
+      {"../Users/a", true},
+      {"Users/.", true},
+      {"Users/a/b", true},
+      {"Users/a", false},
+      {"", false},
+      {"Users/a/..", false},
+      {"Connections//Matches", false},
+      {"Users/\xff\xfe", true},
+  };
+  for (const auto& c : cases) {
+    ErrorCode code = errorOf([&] {
+      if (c.document) {
+        DocumentPath::parse(c.path);
+      } else {
+        CollectionPath::parse(c.path);
+      }
+    });
+    EXPECT_EQ(code, ErrorCode::kInvalidArgument) << c.path;
+  }
+}
+
+TEST(PathTest, AcceptsDeepPathsAndLongIds) {
+  DocumentPath p = DocumentPath::parse("Messages/me/other/m1");
+  EXPECT_EQ(p.parent().str(), "Messages/me/other");
+  EXPECT_EQ(p.parent().id(), "other");
+  EXPECT_EQ(p.collection("points").str(), "Messages/me/other/m1/points");
+  CollectionPath users = CollectionPath::parse("Users");
+  EXPECT_NO_THROW(users.doc(std::string(1500, 'a')));
+  EXPECT_EQ(errorOf([&] { users.doc(std::string(1501, 'a')); }), ErrorCode::kInvalidArgument);
+  EXPECT_EQ(errorOf([&] { users.doc("a/b"); }), ErrorCode::kInvalidArgument);
+}
+
+TEST(PathTest, FieldPathsRefuseEmptySegments) {
+  for (const char* bad : {"", ".", "a.", ".a", "a..b"}) {
+    EXPECT_EQ(errorOf([&] { FieldPath::parse(bad); }), ErrorCode::kInvalidArgument) << bad;
+  }
+  EXPECT_EQ(FieldPath::parse("user_settings.user_max_distance").segments().size(), 2u);
+}
+
+TEST(PathTest, GeneratedIdsAreTwentyAlphanumerics) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 1000; ++i) {
+    std::string id = generateDocumentId();
+    ASSERT_EQ(id.size(), 20u);
+    for (char c : id)
+      ASSERT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << id;
+    seen.insert(id);
+  }
+  EXPECT_EQ(seen.size(), 1000u);
+}
+
+}  // namespace
+}  // namespace store

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "store/error.h"
+#include "store/sqlite_document_store.h"
+
+namespace store::testing {
+
+// A fresh folder under the system temp dir, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "store-test-XXXXXX").string();
+    path_ = mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Collects what a listener delivers, for waiting on from the test thread.
+template <typename Snapshot>
+class Recorder {
+ public:
+  void add(const Snapshot& s) {
+    std::lock_guard lock(m_);
+    items_.push_back(s);
+    cv_.notify_all();
+  }
+  // Waits until at least n snapshots arrived; false on timeout.
+  bool waitFor(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    std::unique_lock lock(m_);
+    return cv_.wait_for(lock, timeout, [&] { return items_.size() >= n; });
+  }
+  std::vector<Snapshot> items() {
+    std::lock_guard lock(m_);
+    return items_;
+  }
+  size_t size() {
+    std::lock_guard lock(m_);
+    return items_.size();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::vector<Snapshot> items_;
+};
+
+// Runs fn and returns the code of the StoreError it throws; fails the test if none.
+inline ErrorCode errorOf(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const StoreError& e) {
+    return e.code();
+  }
+  ADD_FAILURE() << "no StoreError thrown";
+  return ErrorCode::kIo;
+}
+
+inline std::vector<std::string> ids(const QuerySnapshot& s) {
+  std::vector<std::string> out;
+  for (const auto& d : s.docs)
+    out.push_back(d.id());
+  return out;
+}
+
+}  // namespace store::testing
