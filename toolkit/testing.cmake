@@ -1,0 +1,28 @@
+# Testing layer: finders and WidgetTester over the headless engine. Not part of `toolkit`: a
+# test links toolkit_testing itself.
+#
+# The toolkit is configured before the engine module, so the headless engine is added from
+# here; engine/headless/CMakeLists.txt skips itself when its target already exists.
+if(NOT TARGET engine_headless)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/engine/headless ${CMAKE_BINARY_DIR}/engine/headless-for-toolkit)
+endif()
+
+add_library(toolkit_testing STATIC
+  src/testing/finder.cpp
+  src/testing/text_of.cpp
+  src/testing/widget_tester.cpp
+)
+target_include_directories(toolkit_testing PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                           PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/testing)
+target_link_libraries(toolkit_testing PUBLIC engine_headless toolkit_widgets GTest::gmock GTest::gtest
+                      PRIVATE orvella_warnings)
+
+if(BUILD_TESTING)
+  orvella_test(NAME toolkit_testing_tests
+    SOURCES
+      tests/testing/widget_tester_test.cpp
+      tests/testing/headless_engine_test.cpp
+    LIBS toolkit_testing)
+  target_compile_definitions(toolkit_testing_tests PRIVATE
+    ORVELLA_TESTING_OUT_DIR="${CMAKE_BINARY_DIR}/testing-out")
+endif()
