@@ -2,7 +2,9 @@
 
 # Warnings every target of ours builds with.
 add_library(orvella_warnings INTERFACE)
-target_compile_options(orvella_warnings INTERFACE -Wall -Wextra)
+# Props structs are filled with designated initializers that name only what differs from the
+# defaults, so the missing-initializer warning would fire on every widget.
+target_compile_options(orvella_warnings INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
 
 # orvella_test(NAME <name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable, registered with ctest test by test.
