@@ -1,0 +1,343 @@
+#include "toolkit/images/image_loader.h"
+
+#include <cctype>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "fetch.h"
+#include "memory_cache.h"
+#include "toolkit/async/error.h"
+
+namespace toolkit {
+
+using images_detail::MemoryCache;
+
+namespace {
+
+// Larger pictures than this (a 8000 x 8000 photo) are refused from the network.
+constexpr int64_t kMaxPixels = int64_t(64) << 20;
+
+constexpr int kTrimEvery = 32;
+
+bool isWebUrl(std::string_view url) {
+  auto lower = [](std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+      if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+    }
+    return true;
+  };
+  return lower(url, "http://") || lower(url, "https://");
+}
+
+}  // namespace
+
+// ---- ImageSource -----------------------------------------------------------------------------
+
+ImageSource ImageSource::asset(std::string path, std::shared_ptr<const AssetBundle> bundle) {
+  return {
+      .kind = Kind::asset, .location = std::move(path), .bytes = {}, .bundle = std::move(bundle)};
+}
+ImageSource ImageSource::file(std::string path) {
+  return {.kind = Kind::file, .location = std::move(path)};
+}
+ImageSource ImageSource::memory(std::shared_ptr<const std::vector<uint8_t>> bytes,
+                                std::string name) {
+  return {.kind = Kind::memory, .location = std::move(name), .bytes = std::move(bytes)};
+}
+ImageSource ImageSource::network(std::string url) {
+  return {.kind = Kind::network, .location = std::move(url)};
+}
+
+std::string ImageSource::cacheKey(DecodeSize size) const {
+  static const char* const kinds[] = {"asset", "file", "memory", "network"};
+  std::string key = kinds[int(kind)];
+  if (kind == Kind::asset) {
+    key += "#" + std::to_string(bundle ? bundle->id() : AssetBundle::defaultBundle()->id());
+  }
+  key += "@" + std::to_string(size.maxWidth) + "x" + std::to_string(size.maxHeight) + ":";
+  key += location;
+  return key;
+}
+
+std::string SvgRequest::cacheKey() const {
+  std::string key =
+      "svg#" + std::to_string(bundle ? bundle->id() : AssetBundle::defaultBundle()->id());
+  key += "@" + std::to_string(pixelWidth) + "x" + std::to_string(pixelHeight);
+  key += tint ? "~" + std::to_string(tint->value) : std::string("~none");
+  key += ":" + assetPath;
+  return key;
+}
+
+// ---- The loader ------------------------------------------------------------------------------
+
+struct ImageLoader::Impl : std::enable_shared_from_this<ImageLoader::Impl> {
+  using Work = std::function<Image()>;
+
+  struct PendingKey {
+    EventLoop* loop;
+    std::string key;
+    bool operator==(const PendingKey&) const = default;
+  };
+  struct PendingHash {
+    size_t operator()(const PendingKey& k) const {
+      return std::hash<std::string>()(k.key) ^ std::hash<const void*>()(k.loop);
+    }
+  };
+
+  explicit Impl(ImageLoaderOptions o) : options(std::move(o)), cache(options.memoryCacheBytes) {}
+
+  void start() {
+    const int n = std::max(1, options.workers);
+    for (int i = 0; i < n; ++i)
+      threads.emplace_back([this] { workerMain(); });
+  }
+
+  void shutdown() {
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+      queue.clear();
+    }
+    wake.notify_all();
+    for (auto& t : threads)
+      t.join();
+    threads.clear();
+  }
+
+  void workerMain() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [this] { return stop.load() || !queue.empty(); });
+        if (stop) return;
+        job = std::move(queue.front());
+        queue.pop_front();
+      }
+      job();
+    }
+  }
+
+  Future<Image> run(const std::string& key, Work work) {
+    EventLoop& loop = EventLoop::currentOrThrow();
+    if (auto image = cache.get(key)) {
+      ++memoryHits;
+      return Future<Image>::value(*image);
+    }
+    const PendingKey pk{&loop, key};
+    auto it = pending.find(pk);
+    if (it != pending.end()) return it->second.front().future();
+    Completer<Image> completer(loop);
+    pending[pk].push_back(completer);
+    {
+      std::lock_guard lock(mutex);
+      queue.push_back([weak = weak_from_this(), loop = &loop, key, work = std::move(work), this] {
+        std::optional<Image> image;
+        std::exception_ptr error;
+        try {
+          image = work();
+          ++decodes;
+        } catch (...) {
+          error = std::current_exception();
+        }
+        if (stop) return;
+        // Only the main thread touches the cache and the completers.
+        loop->postFromAnyThread([weak, loop, key, image = std::move(image), error] {
+          if (auto self = weak.lock()) self->finish(PendingKey{loop, key}, image, error);
+        });
+      });
+    }
+    wake.notify_one();
+    return completer.future();
+  }
+
+  void finish(const PendingKey& pk, const std::optional<Image>& image, std::exception_ptr error) {
+    if (image) cache.put(pk.key, *image);
+    auto it = pending.find(pk);
+    if (it == pending.end()) return;
+    std::vector<Completer<Image>> waiting = std::move(it->second);
+    pending.erase(it);
+    for (const auto& c : waiting) {
+      if (image)
+        c.complete(*image);
+      else
+        c.completeError(error);
+    }
+  }
+
+  Work networkWork(const std::string& url, DecodeSize size) {
+    if (url.empty()) {
+      return []() -> Image { throw Error(ErrorKind::argument, "empty image URL"); };
+    }
+    if (!isWebUrl(url)) {
+      // Local services' URLs are only honoured when their owner maps them to a file.
+      std::optional<std::filesystem::path> local;
+      std::exception_ptr refused;
+      if (options.resolveUrl) {
+        try {
+          local = options.resolveUrl(url);
+        } catch (...) {
+          refused = std::current_exception();
+        }
+      }
+      if (!local) {
+        return [url, refused]() -> Image {
+          if (refused) std::rethrow_exception(refused);
+          throw Error(ErrorKind::argument, "cannot load an image from \"" + url + "\"");
+        };
+      }
+      return [path = *local, size] { return Image::decodeFile(path.string(), size); };
+    }
+    return [this, url, size] {
+      std::filesystem::path cacheFile;
+      if (!options.diskCacheFolder.empty()) {
+        cacheFile = images_detail::diskCachePath(options.diskCacheFolder, url);
+        if (auto bytes = images_detail::readWholeFile(cacheFile)) {
+          try {
+            images_detail::checkDeclaredSize(*bytes, kMaxPixels, url);
+            Image image = Image::decode(*bytes, size);
+            ++diskHits;
+            return image;
+          } catch (const std::exception&) {
+            std::error_code ec;  // a damaged entry is dropped and fetched again
+            std::filesystem::remove(cacheFile, ec);
+          }
+        }
+      }
+      ++fetches;
+      std::vector<uint8_t> bytes =
+          images_detail::httpGet(url, options.networkTimeout, options.maxDownloadBytes, stop);
+      images_detail::checkDeclaredSize(bytes, kMaxPixels, url);
+      Image image = Image::decode(bytes, size);
+      // Only bytes that decoded are kept, so a broken response is fetched again next time.
+      if (!cacheFile.empty()) {
+        images_detail::writeCacheFile(cacheFile, bytes);
+        // Trimming scans the folder, so it runs now and then rather than on every write.
+        if (++cacheWrites % kTrimEvery == 1) {
+          images_detail::trimCacheFolder(options.diskCacheFolder, options.diskCacheBytes);
+        }
+      }
+      return image;
+    };
+  }
+
+  ImageLoaderOptions options;
+  // Worker side.
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<std::function<void()>> queue;
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  std::atomic<int> decodes{0}, fetches{0}, diskHits{0}, cacheWrites{0};
+  // Main-thread side.
+  MemoryCache cache;
+  std::unordered_map<PendingKey, std::vector<Completer<Image>>, PendingHash> pending;
+  int memoryHits = 0;
+};
+
+ImageLoader::ImageLoader(ImageLoaderOptions options)
+    : impl_(std::make_shared<Impl>(std::move(options))) {
+  impl_->start();
+}
+
+ImageLoader::~ImageLoader() {
+  impl_->shutdown();
+}
+
+std::optional<Image> ImageLoader::cached(const ImageSource& source, DecodeSize size) {
+  auto image = impl_->cache.get(source.cacheKey(size));
+  if (image) ++impl_->memoryHits;
+  return image;
+}
+
+Future<Image> ImageLoader::load(const ImageSource& source, DecodeSize size) {
+  Impl::Work work;
+  switch (source.kind) {
+    case ImageSource::Kind::asset: {
+      auto bundle = source.bundle ? source.bundle : AssetBundle::defaultBundle();
+      work = [bundle, path = source.location, size] {
+        std::vector<uint8_t> bytes = bundle->loadBytes(path);
+        return Image::decode(bytes, size);
+      };
+      break;
+    }
+    case ImageSource::Kind::file:
+      work = [path = source.location, size] { return Image::decodeFile(path, size); };
+      break;
+    case ImageSource::Kind::memory:
+      work = [bytes = source.bytes, size]() -> Image {
+        if (!bytes) throw Error(ErrorKind::argument, "no image bytes given");
+        return Image::decode(*bytes, size);
+      };
+      break;
+    case ImageSource::Kind::network:
+      work = impl_->networkWork(source.location, size);
+      break;
+  }
+  return impl_->run(source.cacheKey(size), std::move(work));
+}
+
+std::optional<Image> ImageLoader::cachedSvg(const SvgRequest& request) {
+  auto image = impl_->cache.get(request.cacheKey());
+  if (image) ++impl_->memoryHits;
+  return image;
+}
+
+Future<Image> ImageLoader::loadSvg(const SvgRequest& request) {
+  auto bundle = request.bundle ? request.bundle : AssetBundle::defaultBundle();
+  return impl_->run(request.cacheKey(), [bundle, request] {
+    return images_detail::renderSvg(bundle->loadBytes(request.assetPath), request);
+  });
+}
+
+std::size_t ImageLoader::memoryCacheBytes() const {
+  return impl_->cache.bytes();
+}
+void ImageLoader::clearMemoryCache() {
+  impl_->cache.clear();
+}
+
+ImageLoaderStats ImageLoader::stats() const {
+  return {.decodes = impl_->decodes.load(),
+          .networkFetches = impl_->fetches.load(),
+          .diskCacheHits = impl_->diskHits.load(),
+          .memoryCacheHits = impl_->memoryHits};
+}
+
+namespace {
+std::mutex sharedMutex;
+std::shared_ptr<ImageLoader>& sharedSlot() {
+  static std::shared_ptr<ImageLoader> slot;
+  return slot;
+}
+}  // namespace
+
+std::shared_ptr<ImageLoader> ImageLoader::shared() {
+  std::lock_guard lock(sharedMutex);
+  auto& slot = sharedSlot();
+  if (!slot) slot = std::make_shared<ImageLoader>();
+  return slot;
+}
+
+void ImageLoader::setShared(std::shared_ptr<ImageLoader> loader) {
+  std::shared_ptr<ImageLoader> old;
+  {
+    std::lock_guard lock(sharedMutex);
+    old = std::exchange(sharedSlot(), std::move(loader));
+  }
+  // `old` is released outside the lock: its destructor joins its workers.
+}
+
+std::shared_ptr<ImageLoader> ImageLoaderScope::of(BuildContext& context) {
+  if (const auto* scope = context.dependOnInherited<ImageLoaderScope>()) {
+    if (scope->loader) return scope->loader;
+  }
+  return ImageLoader::shared();
+}
+
+}  // namespace toolkit
