@@ -1,0 +1,17 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace engine::win32 {
+
+// UTF-16 (count units, or up to the terminator when count is -1) to UTF-8; invalid input
+// gives "".
+std::string toUtf8(const WCHAR* text, int count = -1);
+// UTF-8 to UTF-16 in a WCHAR buffer with a terminator (std::wstring is unusable under
+// winelib, whose wchar_t is narrower than the C library's).
+std::vector<WCHAR> toUtf16(const std::string& text);
+
+}  // namespace engine::win32

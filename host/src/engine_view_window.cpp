@@ -1,0 +1,49 @@
+#include "engine_view_window.h"
+
+#include "plugin_registrant.h"
+
+EngineViewWindow::EngineViewWindow(const engine::EngineProject& project) : project_(project) {}
+
+EngineViewWindow::~EngineViewWindow() {
+  // The engine and its view go before the base destroys the window they live in.
+  engine_view_controller_.reset();
+}
+
+bool EngineViewWindow::AttachEngineView() {
+  if (!Win32Window::OnCreate()) return false;
+
+  RECT frame = QueryClientArea();
+  auto controller = std::make_unique<engine::win32::EngineViewController>(
+      frame.right - frame.left, frame.bottom - frame.top, project_);
+  engine_view_controller_ = std::move(controller);
+  if (!engine_view_controller_->engine() || !engine_view_controller_->view()) return false;
+
+  RegisterAllPlugins(engine_view_controller_->engine());
+  EmbedChildContent(engine_view_controller_->view()->nativeWindow());
+
+  engine_view_controller_->engine()->setNextFrameCallback(FirstFrameShowCallback{this});
+  engine_view_controller_->forceRedraw();
+  return true;
+}
+
+void EngineViewWindow::DetachEngineView() {
+  if (engine_view_controller_) {
+    // Cleared first so that messages arriving during the shutdown no longer reach the engine.
+    auto controller = std::move(engine_view_controller_);
+    controller.reset();
+  }
+  Win32Window::OnDestroy();
+}
+
+LRESULT EngineViewWindow::HandleEngineViewWindowMessage(HWND hwnd, UINT message, WPARAM wparam,
+                                                        LPARAM lparam) noexcept {
+  if (engine_view_controller_) {
+    std::optional<LRESULT> result =
+        engine_view_controller_->handleTopLevelWindowProc(hwnd, message, wparam, lparam);
+    if (result) return *result;
+  }
+  if (message == WM_FONTCHANGE && engine_view_controller_ && engine_view_controller_->engine()) {
+    engine_view_controller_->engine()->reloadSystemFonts();
+  }
+  return HandleHostMessage(hwnd, message, wparam, lparam);
+}
