@@ -17,7 +17,8 @@ nlohmann::ordered_json loadTable(const std::string& code) {
 
 std::set<std::string> keysOf(const nlohmann::ordered_json& table) {
   std::set<std::string> keys;
-  for (const auto& [key, value] : table.items()) keys.insert(key);
+  for (const auto& [key, value] : table.items())
+    keys.insert(key);
   return keys;
 }
 
@@ -57,8 +58,8 @@ TEST(StringTables, TablesNameTheirOwnLanguage) {
 TEST(StringTables, KeysTheAppLooksUpAreThere) {
   // The gender and show-me values are looked up by their lower-cased stored text.
   const auto english = keysOf(loadTable("en"));
-  for (const char* key : {"male", "female", "transgender", "everyone", "something_went_wrong",
-                          "OK", "CANCEL", "please_wait"}) {
+  for (const char* key : {"male", "female", "transgender", "everyone", "something_went_wrong", "OK",
+                          "CANCEL", "please_wait"}) {
     EXPECT_TRUE(english.count(key)) << key;
   }
 }
