@@ -2,7 +2,7 @@
 # loadable app (and its tests) link it; it is not part of `toolkit`.
 add_library(toolkit_embedding STATIC src/embedding/embedded_app.cpp src/embedding/abi_events.cpp)
 target_include_directories(toolkit_embedding PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include")
-target_link_libraries(toolkit_embedding PUBLIC toolkit_widgets engine_app_client
+target_link_libraries(toolkit_embedding PUBLIC toolkit_widgets toolkit_focus engine_app_client
                                         PRIVATE orvella_warnings)
 
 if(BUILD_TESTING)

@@ -8,6 +8,7 @@
 #include "toolkit/async/error.h"
 #include "toolkit/embedding/abi_events.h"
 #include "toolkit/foundation/debug_log.h"
+#include "toolkit/input/focus.h"
 #include "toolkit/painting/bitmap.h"
 
 namespace toolkit {
@@ -217,6 +218,11 @@ void EmbeddedApp::fillCallbacks(OrvellaAppCallbacks& table) {
   };
   table.text_input = [](void* app, const char* utf8, size_t size) {
     guarded("text", [&] { self(app)->binding_->handleTextInput(std::string(utf8, size)); });
+  };
+  table.text_composing = [](void* app, const char* utf8, size_t size) {
+    guarded("composing", [&] {
+      FocusManager::of(*self(app)->binding_).handleTextComposing(std::string(utf8, size));
+    });
   };
   table.focus = [](void* app, int focused) {
     guarded("focus", [&] { self(app)->binding_->handleWindowFocus(focused != 0); });
