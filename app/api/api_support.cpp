@@ -1,0 +1,74 @@
+#include "api/api_support.h"
+
+#include <utility>
+
+#include "constants/fields.h"
+#include "toolkit/async/error.h"
+#include "toolkit/foundation/debug_log.h"
+
+namespace app::api_support {
+
+const std::string& checkedId(const std::string& id) {
+  if (id.empty() || id.find('/') != std::string::npos) {
+    throw toolkit::Error(toolkit::ErrorKind::argument,
+                         "not a document id: \"" + id + "\" (empty or contains '/')");
+  }
+  return id;
+}
+
+backend::Map counterChange(const char* field, int by) {
+  return backend::Map{{field, backend::FieldValue::increment(by)}};
+}
+
+backend::Map relation(const char* targetField, std::string targetId, const char* actorField,
+                      std::string actorId) {
+  return backend::Map{{targetField, std::move(targetId)},
+                      {actorField, std::move(actorId)},
+                      {fields::kTimestamp, backend::FieldValue::serverTimestamp()}};
+}
+
+void logError(std::string_view prefix, const std::exception_ptr& error) {
+  toolkit::debugLog(std::string(prefix) + toolkit::describeException(error));
+}
+
+toolkit::Future<backend::QuerySnapshot> readPage(backend::Query base, PageRequest page,
+                                                 std::optional<std::int64_t> limit,
+                                                 std::string errorPrefix) {
+  std::exception_ptr failure;
+  try {
+    backend::Query query = base.orderBy(fields::kTimestamp, /*descending=*/true);
+    if (page.loadMore) {
+      if (!page.userLastDoc) {
+        throw toolkit::Error(toolkit::ErrorKind::argument,
+                             "loading more needs the last document of the shown page");
+      }
+      query = query.startAfterDocument(*page.userLastDoc);
+    }
+    if (limit) query = query.limit(*limit);
+    co_return co_await query.get();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  logError(errorPrefix, failure);
+  std::rethrow_exception(failure);
+}
+
+toolkit::Future<void> deleteAll(backend::Query query, std::string doneText) {
+  const backend::QuerySnapshot found = co_await query.get();
+  for (const backend::DocumentSnapshot& doc : found.docs()) {
+    co_await doc.reference().deleteDocument();
+  }
+  if (!found.empty()) toolkit::debugLog(doneText);
+}
+
+toolkit::Task deleteAllDetached(backend::Query query, std::string doneText) {
+  co_await deleteAll(std::move(query), std::move(doneText));
+}
+
+toolkit::Future<std::optional<backend::DocumentSnapshot>> firstMatch(backend::Query query) {
+  const backend::QuerySnapshot found = co_await query.get();
+  if (found.empty()) co_return std::nullopt;
+  co_return found.docs().front();
+}
+
+}  // namespace app::api_support

@@ -1,0 +1,161 @@
+#include "api/blocked_users_api.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "api/api_support.h"
+#include "constants/collections.h"
+#include "constants/fields.h"
+#include "toolkit/foundation/debug_log.h"
+
+namespace app {
+
+namespace {
+
+using api_support::logError;
+
+backend::Query blockOf(backend::Documents& db, const std::string& blockerId,
+                       const std::string& blockedId) {
+  return db.collection(collections::kBlockedUsers)
+      .where(fields::kBlockedByUserId, blockerId)
+      .where(fields::kBlockedUserId, blockedId);
+}
+
+const std::string* textAt(const backend::DocumentSnapshot& doc, const char* field) {
+  const backend::Value* value = doc.get(field);
+  return value ? value->getIf<std::string>() : nullptr;
+}
+
+toolkit::Future<bool> addBlock(backend::Documents* db, UserModel* userModel, std::string ownId,
+                               std::string userId) {
+  std::exception_ptr failure;
+  try {
+    if (co_await api_support::firstMatch(blockOf(*db, ownId, userId))) {
+      toolkit::debugLog("blockUser() -> You already blocked this user");
+      co_return false;
+    }
+    // Awaited, so that "blocked" is never reported (nor counted) for a block that was lost.
+    co_await db->collection(collections::kBlockedUsers)
+        .add(
+            api_support::relation(fields::kBlockedUserId, userId, fields::kBlockedByUserId, ownId));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    logError("blockUser() -> error: ", failure);
+    std::rethrow_exception(failure);
+  }
+  api_support::updateUser(*userModel, api_support::counterChange(fields::kUserTotalBlocked, 1),
+                          ownId);
+  toolkit::debugLog("blockUser() -> success");
+  co_return true;
+}
+
+toolkit::Future<void> removeBlock(backend::Documents* db, UserModel* userModel, std::string ownId,
+                                  std::string blockedUserId) {
+  std::exception_ptr failure;
+  try {
+    std::optional<backend::DocumentSnapshot> existing =
+        co_await api_support::firstMatch(blockOf(*db, ownId, blockedUserId));
+    if (!existing) {
+      toolkit::debugLog("deleteblock() -> doc does not exists");
+      co_return;
+    }
+    co_await existing->reference().deleteDocument();
+    api_support::updateUser(*userModel, api_support::counterChange(fields::kUserTotalBlocked, -1),
+                            ownId);
+    toolkit::debugLog("deleteblock() -> success");
+    co_return;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  logError("deleteblock() -> error: ", failure);
+  std::rethrow_exception(failure);
+}
+
+toolkit::Future<bool> findBlock(backend::Query block) {
+  std::exception_ptr failure;
+  try {
+    const backend::QuerySnapshot found = co_await block.get();
+    co_return !found.empty();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  logError("isBlocked() -> error: ", failure);
+  std::rethrow_exception(failure);
+}
+
+toolkit::Future<std::vector<backend::DocumentSnapshot>> withoutBlocked(
+    backend::Query ownBlocks, std::vector<backend::DocumentSnapshot> users) {
+  const backend::QuerySnapshot blocks = co_await ownBlocks.get();
+  std::set<std::string> blocked;
+  for (const backend::DocumentSnapshot& block : blocks.docs()) {
+    if (const std::string* id = textAt(block, fields::kBlockedUserId)) blocked.insert(*id);
+  }
+  std::erase_if(users, [&](const backend::DocumentSnapshot& user) {
+    const std::string* id = textAt(user, fields::kUserId);
+    return id && blocked.contains(*id);
+  });
+  co_return users;
+}
+
+}  // namespace
+
+BlockedUsersApi::BlockedUsersApi(backend::Documents& db, UserModel& userModel)
+    : db_(&db), userModel_(&userModel) {}
+
+toolkit::Future<bool> BlockedUsersApi::blockUser(std::string userId) {
+  try {
+    return addBlock(db_, userModel_, api_support::ownId(*userModel_), std::move(userId));
+  } catch (...) {
+    logError("blockUser() -> error: ", std::current_exception());
+    return toolkit::Future<bool>::error(std::current_exception());
+  }
+}
+
+toolkit::Future<void> BlockedUsersApi::deleteBlockedUser(std::string blockedUserId) {
+  try {
+    return removeBlock(db_, userModel_, api_support::ownId(*userModel_), std::move(blockedUserId));
+  } catch (...) {
+    logError("deleteblock() -> error: ", std::current_exception());
+    return toolkit::Future<void>::error(std::current_exception());
+  }
+}
+
+toolkit::Future<bool> BlockedUsersApi::isBlocked(std::string blockerId, std::string blockedId) {
+  return findBlock(blockOf(*db_, blockerId, blockedId));
+}
+
+toolkit::Future<backend::QuerySnapshot> BlockedUsersApi::getblockedUsers(bool limitToPage,
+                                                                         PageRequest page) {
+  try {
+    return api_support::readPage(
+        db_->collection(collections::kBlockedUsers)
+            .where(fields::kBlockedByUserId, api_support::ownId(*userModel_)),
+        std::move(page), limitToPage ? std::optional<std::int64_t>(20) : std::nullopt,
+        "getblockedUsers() -> error: ");
+  } catch (...) {
+    return toolkit::Future<backend::QuerySnapshot>::error(std::current_exception());
+  }
+}
+
+toolkit::Future<std::vector<backend::DocumentSnapshot>> BlockedUsersApi::removeBlockedUsers(
+    std::vector<backend::DocumentSnapshot> users) {
+  try {
+    return withoutBlocked(db_->collection(collections::kBlockedUsers)
+                              .where(fields::kBlockedByUserId, api_support::ownId(*userModel_)),
+                          std::move(users));
+  } catch (...) {
+    return toolkit::Future<std::vector<backend::DocumentSnapshot>>::error(std::current_exception());
+  }
+}
+
+void BlockedUsersApi::deleteBlockedUsers() {
+  api_support::deleteAllDetached(
+      db_->collection(collections::kBlockedUsers)
+          .where(fields::kBlockedByUserId, api_support::ownId(*userModel_)),
+      "deleteblockedUsers() -> success");
+}
+
+}  // namespace app
