@@ -36,7 +36,9 @@ std::vector<CardText> layoutTexts(double cardWidth, int64_t salt = 0) {
   std::vector<CardText> out;
   out.reserve(kCards);
   for (int i = 0; i < kCards; ++i) {
-    std::string suffix = salt ? " " + std::to_string(salt) : "";
+    // Appended, not `" " + ...`: GCC 12 misreports that concatenation (-Wrestrict).
+    std::string suffix;
+    if (salt) suffix.append(" ").append(std::to_string(salt));
     Paragraph title("Somchai " + std::to_string(i) + suffix + " · สมชาย",
                     {.style = {.fontSize = 16, .weight = FontWeight::semiBold}, .maxLines = 1});
     Paragraph subtitle(
@@ -60,8 +62,7 @@ void paintGrid(Canvas& c, const std::vector<CardText>& texts, const Image& image
     Rect card = Rect::fromLTWH(x, y, cardWidth, kCardHeight);
     if (c.quickReject(card.inflate(16))) continue;  // below the fold
     RRect rr{card, BorderRadius::circular(12)};
-    for (const BoxShadow& s : shadows)
-      c.drawShadow(rr, s);
+    c.drawShadows(rr, shadows, /*coveredByOpaqueBox=*/true);
     c.save();
     c.clipRRect(rr);
     c.drawRect(card, Paint{.color = colors::white});

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "cairo_util.h"
@@ -377,9 +379,12 @@ void Canvas::drawPath(const Path& path, const Paint& p) {
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 }
 
-void Canvas::drawShadow(const RRect& rr, const BoxShadow& shadow) {
+namespace {
+
+// One shadow through a blurred mask of the whole (grown, moved) box, cached by size: the path for
+// transformed canvases and for boxes too small for the nine-patch.
+void drawMaskedShadow(Canvas& canvas, cairo_t* cr, const RRect& rr, const BoxShadow& shadow) {
   if (shadow.color.alpha() == 0) return;
-  cairo_t* cr = impl_->cr;
   double sp = shadow.spreadRadius;
   RRect box{rr.rect.inflate(sp).shift(shadow.offset),
             BorderRadius{grow(rr.radius.topLeft, sp), grow(rr.radius.topRight, sp),
@@ -387,11 +392,11 @@ void Canvas::drawShadow(const RRect& rr, const BoxShadow& shadow) {
   if (box.rect.isEmpty()) return;
   double sigma = shadow.blurSigma();
   if (sigma <= 0) {
-    drawRRect(box, Paint{.color = shadow.color});
+    canvas.drawRRect(box, Paint{.color = shadow.color});
     return;
   }
   // Skip shadows wholly outside the clip before paying for a mask.
-  if (quickReject(box.rect.inflate(3 * sigma))) return;
+  if (canvas.quickReject(box.rect.inflate(3 * sigma))) return;
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   bool axisAligned = m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0;
@@ -453,6 +458,163 @@ void Canvas::drawShadow(const RRect& rr, const BoxShadow& shadow) {
   cairo_restore(cr);
 }
 
+// Radii as drawn: a zero radius on either axis is a square corner.
+BorderRadius normalized(const BorderRadius& b) {
+  auto n = [](Radius r) { return r.isZero() ? Radius{} : r; };
+  return {n(b.topLeft), n(b.topRight), n(b.bottomLeft), n(b.bottomRight)};
+}
+
+struct IRect {
+  int l, t, r, b;
+  bool empty() const { return r <= l || b <= t; }
+};
+
+// Adds to the path the parts of d outside c (c may be empty).
+void addRectMinus(cairo_t* cr, IRect d, IRect c) {
+  auto add = [cr](IRect x) {
+    if (!x.empty()) cairo_rectangle(cr, x.l, x.t, x.r - x.l, x.b - x.t);
+  };
+  if (c.empty() || c.l >= d.r || c.r <= d.l || c.t >= d.b || c.b <= d.t) {
+    add(d);
+    return;
+  }
+  add({d.l, d.t, d.r, std::min(d.b, c.t)});
+  add({d.l, std::max(d.t, c.b), d.r, d.b});
+  const int t = std::max(d.t, c.t), b = std::min(d.b, c.b);
+  add({d.l, t, std::min(d.r, c.l), b});
+  add({std::max(d.l, c.r), t, d.r, b});
+}
+
+// Same-coloured blurred shadows of one box, merged and drawn as nine patches on whole device
+// pixels. Returns false when this box cannot take that path (transformed canvas, radii squeezed
+// by a small box, box smaller than the patches); the caller then draws each shadow by mask.
+bool drawNinePatchShadows(Canvas& canvas, cairo_t* cr, const RRect& rr,
+                          std::span<const BoxShadow> group, bool coveredByBox) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || std::abs(m.xx - m.yy) > 1e-9) return false;
+  const double s = m.xx;
+  std::vector<ShadowLayer> layers;
+  Rect extent{};
+  Color color = colors::black;
+  for (const BoxShadow& sh : group) {
+    if (sh.color.alpha() == 0) continue;
+    const double sp = sh.spreadRadius;
+    const BorderRadius grown{grow(rr.radius.topLeft, sp), grow(rr.radius.topRight, sp),
+                             grow(rr.radius.bottomLeft, sp), grow(rr.radius.bottomRight, sp)};
+    const RRect box{rr.rect.inflate(sp).shift(sh.offset), grown};
+    if (box.rect.isEmpty()) return false;
+    const BorderRadius radii = normalized(grown);
+    if (!(fittedRadii(box) == radii)) return false;
+    auto scaled = [s](Radius r) { return Radius{r.x * s, r.y * s}; };
+    layers.push_back({sh.offset.dx * s,
+                      sh.offset.dy * s,
+                      sp * s,
+                      sh.blurSigma() * s,
+                      sh.color.alpha(),
+                      {scaled(radii.topLeft), scaled(radii.topRight), scaled(radii.bottomLeft),
+                       scaled(radii.bottomRight)}});
+    const Rect reach = box.rect.inflate(3 * sh.blurSigma());
+    extent = layers.size() == 1 ? reach : extent.expandToInclude(reach);
+    color = sh.color;
+  }
+  if (layers.empty()) return true;
+  if (canvas.quickReject(extent)) return true;
+  const int x = int(std::lround(s * rr.rect.left + m.x0)),
+            y = int(std::lround(s * rr.rect.top + m.y0));
+  const int w = int(std::lround(s * rr.rect.right + m.x0)) - x,
+            h = int(std::lround(s * rr.rect.bottom + m.y0)) - y;
+  const int minSide = ninePatchMinSide(layers);
+  if (w < minSide || h < minSide) return false;
+  const ShadowNinePatch& p = shadowNinePatch(layers, color, std::max(w, h));
+  const int pad = p.pad, k = p.k,
+            far = pad + k + 1;  // far: the tile's first column past the middle
+
+  // What an opaque box painted next hides: its rect less the corners' curves and the
+  // antialiased edge pixel.
+  IRect covered{0, 0, 0, 0};
+  if (coveredByBox) {
+    const BorderRadius r = fittedRadii(rr);
+    const double radius =
+        std::max({r.topLeft.x, r.topLeft.y, r.topRight.x, r.topRight.y, r.bottomLeft.x,
+                  r.bottomLeft.y, r.bottomRight.x, r.bottomRight.y});
+    const int inset = int(std::ceil(radius * s * (1 - std::numbers::sqrt2 / 2))) + 1;
+    covered = {x + inset, y + inset, x + w - inset, y + h - inset};
+  }
+
+  struct Part {
+    int from, to;  // device pixels
+    int origin;    // where the tile's (or strip's) 0 lands
+    bool middle;
+  };
+  const Part cols[] = {{x - pad, x + k, x - pad, false},
+                       {x + k, x + w - k, x + k, true},
+                       {x + w - k, x + w + pad, x + w - k - far, false}};
+  const Part rows[] = {{y - pad, y + k, y - pad, false},
+                       {y + k, y + h - k, y + k, true},
+                       {y + h - k, y + h + pad, y + h - k - far, false}};
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  for (const Part& row : rows) {
+    for (const Part& col : cols) {
+      cairo_new_path(cr);
+      addRectMinus(cr, {col.from, row.from, col.to, row.to}, covered);
+      if (col.middle && row.middle) {
+        // The solid inside: one colour, the centre pixel's.
+        const unsigned char* c = cairo_image_surface_get_data(p.tile) +
+                                 size_t(pad + k) * cairo_image_surface_get_stride(p.tile) +
+                                 size_t(pad + k) * 4;
+        uint32_t px;
+        std::memcpy(&px, c, 4);
+        const double a = (px >> 24) / 255.0;
+        if (a <= 0) continue;
+        setSourceColor(cr, color.withAlpha(int(px >> 24)));
+      } else {
+        cairo_surface_t* src = col.middle ? p.hstrip : row.middle ? p.vstrip : p.tile;
+        cairo_set_source_surface(cr, src, col.origin, row.origin);
+      }
+      cairo_fill(cr);
+    }
+  }
+  cairo_restore(cr);
+  return true;
+}
+
+}  // namespace
+
+void Canvas::drawShadow(const RRect& rr, const BoxShadow& shadow) {
+  drawShadows(rr, std::span<const BoxShadow>(&shadow, 1), false);
+}
+
+void Canvas::drawShadows(const RRect& rr, std::span<const BoxShadow> shadows,
+                         bool coveredByOpaqueBox) {
+  cairo_t* cr = impl_->cr;
+  size_t i = 0;
+  while (i < shadows.size()) {
+    const BoxShadow& first = shadows[i];
+    if (first.color.alpha() == 0 || first.blurSigma() <= 0) {
+      drawMaskedShadow(*this, cr, rr, first);
+      ++i;
+      continue;
+    }
+    // Blurred shadows of one colour next to each other merge into one patch; the order of
+    // same-coloured layers does not change the result.
+    size_t j = i + 1;
+    auto rgb = [](Color c) { return c.value & 0xFFFFFFu; };
+    while (j < shadows.size() && shadows[j].blurSigma() > 0 &&
+           (shadows[j].color.alpha() == 0 || rgb(shadows[j].color) == rgb(first.color)))
+      ++j;
+    const std::span<const BoxShadow> group = shadows.subspan(i, j - i);
+    if (!drawNinePatchShadows(*this, cr, rr, group, coveredByOpaqueBox)) {
+      for (const BoxShadow& sh : group)
+        drawMaskedShadow(*this, cr, rr, sh);
+    }
+    i = j;
+  }
+}
+
 void Canvas::drawImageRect(const Image& image, const Rect& src, const Rect& dst,
                            FilterQuality quality, double opacity) {
   if (image.isNull() || src.isEmpty() || dst.isEmpty() || opacity <= 0) return;
@@ -508,6 +670,10 @@ cairo_t* Canvas::cairoContext() {
 
 size_t shadowMaskCacheSize() {
   return shadowMaskCount();
+}
+
+size_t shadowNinePatchCacheSize() {
+  return shadowNinePatchCount();
 }
 
 }  // namespace toolkit

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <list>
 #include <optional>
 #include <unordered_map>
@@ -111,6 +112,88 @@ PangoAlignment alignmentFor(TextAlign a, TextDirection dir) {
   return PANGO_ALIGN_LEFT;
 }
 
+// Characters that join emoji into a single glyph: ZWJ, the emoji variation selector, the keycap,
+// skin-tone modifiers, regional indicators (flags) and tag characters (subdivision flags).
+bool isEmojiJoiner(gunichar c) {
+  return c == 0x200D || c == 0xFE0F || c == 0x20E3 || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+         (c >= 0x1F1E6 && c <= 0x1F1FF) || (c >= 0xE0020 && c <= 0xE007F);
+}
+
+bool hasEmojiJoiner(const std::string& text) {
+  for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+    if (isEmojiJoiner(g_utf8_get_char(p))) return true;
+  }
+  return false;
+}
+
+// Emoji are script-neutral, so Pango gives them the script of the text before them. Shaped as
+// Khmer, an emoji sequence falls apart: that shaper applies the font's ligatures one syllable at
+// a time and every emoji code point is a syllable of its own, so a waving hand with a skin tone
+// shows as the hand and a brown square, and flags as two letters. Such items hold nothing but
+// script-neutral characters; they are shaped again as script-neutral text.
+bool needsNeutralShaping(const PangoItem* item, const char* text) {
+  const auto script = PangoScript(item->analysis.script);
+  if (script == PANGO_SCRIPT_COMMON || script == PANGO_SCRIPT_INHERITED) return false;
+  bool joiner = false;
+  const char* end = text + item->offset + item->length;
+  for (const char* p = text + item->offset; p < end; p = g_utf8_next_char(p)) {
+    const gunichar c = g_utf8_get_char(p);
+    const GUnicodeScript s = g_unichar_get_script(c);
+    if (s != G_UNICODE_SCRIPT_COMMON && s != G_UNICODE_SCRIPT_INHERITED) return false;
+    joiner = joiner || isEmojiJoiner(c);
+  }
+  return joiner;
+}
+
+int letterSpacingOf(const PangoItem* item) {
+  int spacing = 0;
+  for (GSList* a = item->analysis.extra_attrs; a; a = a->next) {
+    auto* attr = static_cast<PangoAttribute*>(a->data);
+    if (attr->klass->type == PANGO_ATTR_LETTER_SPACING)
+      spacing = reinterpret_cast<PangoAttrInt*>(attr)->value;
+  }
+  return spacing;
+}
+
+void reshapeNeutral(PangoLayout* layout, PangoGlyphItem* run, const char* text) {
+  PangoItem* item = run->item;
+  item->analysis.script = PANGO_SCRIPT_COMMON;
+  pango_shape_with_flags(text + item->offset, item->length, text, int(strlen(text)),
+                         &item->analysis, run->glyphs, PANGO_SHAPE_NONE);
+  const int spacing = letterSpacingOf(item);
+  if (spacing == 0 || run->glyphs->num_glyphs == 0) return;
+  // Letter spacing is applied after shaping, so it is applied again: between clusters, and half
+  // of it before the first and after the last one, as the rest of the line has it.
+  int count = 0;
+  const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout, &count);
+  const glong start = g_utf8_pointer_to_offset(text, text + item->offset);
+  if (start + item->num_chars >= count) return;
+  pango_glyph_item_letter_space(run, text, const_cast<PangoLogAttr*>(attrs) + start, spacing);
+  PangoGlyphInfo* g = run->glyphs->glyphs;
+  const int before = spacing / 2;
+  g[0].geometry.width += before;
+  g[0].geometry.x_offset += before;
+  g[run->glyphs->num_glyphs - 1].geometry.width += spacing - before;
+}
+
+// Reshapes, in the laid-out lines, the emoji items that took a neighbouring script.
+void shapeEmojiNeutral(PangoLayout* layout) {
+  const char* text = pango_layout_get_text(layout);
+  const int lines = pango_layout_get_line_count(layout);
+  for (int i = 0; i < lines; ++i) {
+    bool needed = false;
+    for (GSList* r = pango_layout_get_line_readonly(layout, i)->runs; r && !needed; r = r->next) {
+      needed = needsNeutralShaping(static_cast<PangoGlyphItem*>(r->data)->item, text);
+    }
+    if (!needed) continue;
+    // The writable line: Pango then measures it afresh instead of trusting cached extents.
+    for (GSList* r = pango_layout_get_line(layout, i)->runs; r; r = r->next) {
+      auto* run = static_cast<PangoGlyphItem*>(r->data);
+      if (needsNeutralShaping(run->item, text)) reshapeNeutral(layout, run, text);
+    }
+  }
+}
+
 }  // namespace
 
 // What a paragraph shows, independent of its width.
@@ -118,7 +201,8 @@ struct Paragraph::Content {
   std::vector<TextRun> runs;
   std::string text;
   ParagraphStyle style;
-  std::string key;  // identifies equal content for the layout cache
+  std::string key;              // identifies equal content for the layout cache
+  bool emojiSequences = false;  // has characters that join emoji (see shapeEmojiNeutral)
   mutable std::optional<double> maxIntrinsic;
   mutable std::optional<double> minIntrinsic;
 };
@@ -248,6 +332,7 @@ struct Paragraph::Impl {
       }
     }
     visibleLines = cutting ? std::min(total, maxLines) : total;
+    if (content->emojiSequences) shapeEmojiNeutral(layout);
 
     PangoLayoutIter* it = pango_layout_get_iter(layout);
     int n = 0;
@@ -268,6 +353,7 @@ struct Paragraph::Impl {
     pango_layout_set_wrap(copy, PANGO_WRAP_WORD);
     // Measure the full text, not an ellipsized cut.
     pango_layout_set_text(copy, text().data(), int(text().size()));
+    if (content->emojiSequences) shapeEmojiNeutral(copy);
     double widest = 0;
     PangoLayoutIter* it = pango_layout_get_iter(copy);
     do {
@@ -343,6 +429,7 @@ Paragraph::Paragraph(std::vector<TextRun> runs, ParagraphStyle style) {
     content->text += r.text;
   content->runs = std::move(runs);
   content->style = std::move(style);
+  content->emojiSequences = hasEmojiJoiner(content->text);
   content_ = std::move(content);
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <map>
 #include <tuple>
@@ -190,6 +191,185 @@ Cache& cache() {
   return *c;
 }
 
+// --- nine-patch shadows ----------------------------------------------------------------------
+
+int ninePatchK(const std::vector<ShadowLayer>& layers) {
+  double k = 0;
+  for (const ShadowLayer& l : layers) {
+    const BorderRadius& r = l.radii;
+    double radius = std::max({r.topLeft.x, r.topLeft.y, r.topRight.x, r.topRight.y, r.bottomLeft.x,
+                              r.bottomLeft.y, r.bottomRight.x, r.bottomRight.y});
+    // The middle row and column must lie past every corner's curve and its blur, and the centre
+    // pixel inside every layer's solid part.
+    k = std::max(k, std::max(std::abs(l.dx), std::abs(l.dy)) + std::abs(l.spread) + radius +
+                        blurReach(l.sigma));
+  }
+  return int(std::ceil(k)) + 1;
+}
+
+int ninePatchPad(const std::vector<ShadowLayer>& layers) {
+  double pad = 0;
+  for (const ShadowLayer& l : layers) {
+    pad = std::max(pad, blurReach(l.sigma) + std::max(0.0, l.spread) +
+                            std::max(std::abs(l.dx), std::abs(l.dy)));
+  }
+  return int(std::ceil(pad)) + 1;
+}
+
+struct PatchEntry {
+  ShadowNinePatch patch;
+  std::list<std::vector<int>>::iterator lru;
+};
+
+size_t surfaceBytes(cairo_surface_t* s) {
+  return s ? size_t(cairo_image_surface_get_stride(s)) * cairo_image_surface_get_height(s) : 0;
+}
+size_t patchBytes(const ShadowNinePatch& p) {
+  return surfaceBytes(p.tile) + surfaceBytes(p.hstrip) + surfaceBytes(p.vstrip);
+}
+
+void destroyPatch(ShadowNinePatch& p) {
+  for (cairo_surface_t* s : {p.tile, p.hstrip, p.vstrip})
+    if (s) cairo_surface_destroy(s);
+  p = {};
+}
+
+// Surfaces repeating the tile's middle column across `length` columns (hstrip) and its middle
+// row down `length` rows (vstrip).
+void makeStrips(ShadowNinePatch& p, int length) {
+  if (p.hstrip) cairo_surface_destroy(p.hstrip);
+  if (p.vstrip) cairo_surface_destroy(p.vstrip);
+  const int side = cairo_image_surface_get_width(p.tile), mid = p.pad + p.k;
+  const unsigned char* src = cairo_image_surface_get_data(p.tile);
+  const int srcStride = cairo_image_surface_get_stride(p.tile);
+  p.hstrip = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, length, side);
+  p.vstrip = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, length);
+  cairo_surface_flush(p.hstrip);
+  cairo_surface_flush(p.vstrip);
+  unsigned char* h = cairo_image_surface_get_data(p.hstrip);
+  unsigned char* v = cairo_image_surface_get_data(p.vstrip);
+  const int hs = cairo_image_surface_get_stride(p.hstrip),
+            vs = cairo_image_surface_get_stride(p.vstrip);
+  for (int y = 0; y < side; ++y) {
+    uint32_t px;
+    std::memcpy(&px, src + size_t(y) * srcStride + size_t(mid) * 4, 4);
+    auto* row = reinterpret_cast<uint32_t*>(h + size_t(y) * hs);
+    std::fill_n(row, length, px);
+  }
+  const unsigned char* midRow = src + size_t(mid) * srcStride;
+  for (int y = 0; y < length; ++y)
+    std::memcpy(v + size_t(y) * vs, midRow, size_t(side) * 4);
+  cairo_surface_mark_dirty(p.hstrip);
+  cairo_surface_mark_dirty(p.vstrip);
+  p.stripLength = length;
+}
+
+ShadowNinePatch renderPatch(const std::vector<ShadowLayer>& layers, Color color) {
+  ShadowNinePatch p;
+  p.k = ninePatchK(layers);
+  p.pad = ninePatchPad(layers);
+  const int box = 2 * p.k + 1, side = box + 2 * p.pad;
+  // Coverage of the layers composited over each other, as drawing them one after another would.
+  std::vector<double> coverage(size_t(side) * side, 0.0);
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, side, side);
+  for (const ShadowLayer& l : layers) {
+    cairo_t* cr = cairo_create(mask);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    RRect rr{Rect::fromLTWH(p.pad + l.dx - l.spread, p.pad + l.dy - l.spread, box + 2 * l.spread,
+                            box + 2 * l.spread),
+             l.radii};
+    CairoPathSink sink{cr};
+    appendRRect(sink, rr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(mask);
+    unsigned char* data = cairo_image_surface_get_data(mask);
+    const int stride = cairo_image_surface_get_stride(mask);
+    boxBlurA8(data, side, side, stride, l.sigma);
+    const double a = std::clamp(l.alpha, 0, 255) / 255.0;
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        double& c = coverage[size_t(y) * side + x];
+        const double m = a * data[size_t(y) * stride + x] / 255.0;
+        c = c + m - c * m;
+      }
+    }
+  }
+  cairo_surface_destroy(mask);
+  p.tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
+  cairo_surface_flush(p.tile);
+  unsigned char* out = cairo_image_surface_get_data(p.tile);
+  const int stride = cairo_image_surface_get_stride(p.tile);
+  for (int y = 0; y < side; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(out + size_t(y) * stride);
+    for (int x = 0; x < side; ++x) {
+      const double c = coverage[size_t(y) * side + x];
+      auto ch = [c](int v) { return uint32_t(std::lround(v * c)); };
+      row[x] = ch(255) << 24 | ch(color.red()) << 16 | ch(color.green()) << 8 | ch(color.blue());
+    }
+  }
+  cairo_surface_mark_dirty(p.tile);
+  return p;
+}
+
+class PatchCache {
+ public:
+  const ShadowNinePatch& get(const std::vector<ShadowLayer>& layers, Color color, int length) {
+    std::vector<int> key{int(color.value & 0xFFFFFF)};
+    for (const ShadowLayer& l : layers) {
+      const BorderRadius& r = l.radii;
+      for (double v :
+           {l.dx, l.dy, l.spread, l.sigma, r.topLeft.x, r.topLeft.y, r.topRight.x, r.topRight.y,
+            r.bottomLeft.x, r.bottomLeft.y, r.bottomRight.x, r.bottomRight.y})
+        key.push_back(quarter(v));
+      key.push_back(l.alpha);
+    }
+    auto it = entries_.find(key);
+    if (it == entries_.end()) {
+      lru_.push_front(key);
+      it = entries_.emplace(key, PatchEntry{renderPatch(layers, color), lru_.begin()}).first;
+      bytes_ += patchBytes(it->second.patch);
+    } else {
+      lru_.splice(lru_.begin(), lru_, it->second.lru);
+    }
+    ShadowNinePatch& p = it->second.patch;
+    if (p.stripLength < length) {
+      // Grown in powers of two: a window being resized does not remake them every frame.
+      int grown = 64;
+      while (grown < length)
+        grown *= 2;
+      bytes_ -= patchBytes(p);
+      makeStrips(p, grown);
+      bytes_ += patchBytes(p);
+    }
+    // Bounded by count and bytes (strips of a wide window are large); the entry in use stays.
+    while ((entries_.size() > kMaxPatches || bytes_ > kMaxPatchBytes) && entries_.size() > 1) {
+      auto victim = entries_.find(lru_.back());
+      bytes_ -= patchBytes(victim->second.patch);
+      destroyPatch(victim->second.patch);
+      entries_.erase(victim);
+      lru_.pop_back();
+    }
+    return p;
+  }
+  size_t size() const { return entries_.size(); }
+
+ private:
+  static constexpr size_t kMaxPatches = 256;
+  static constexpr size_t kMaxPatchBytes = 32u << 20;
+  size_t bytes_ = 0;
+  std::map<std::vector<int>, PatchEntry> entries_;
+  std::list<std::vector<int>> lru_;
+};
+
+PatchCache& patchCache() {
+  static PatchCache* c = new PatchCache();  // main thread only; lives for the process
+  return *c;
+}
+
 }  // namespace
 
 int blurReach(double sigma) {
@@ -217,6 +397,19 @@ ShadowMask blurredRRectMask(Size size, const BorderRadius& radii, double sigma) 
 
 size_t shadowMaskCount() {
   return cache().size();
+}
+
+const ShadowNinePatch& shadowNinePatch(const std::vector<ShadowLayer>& layers, Color color,
+                                       int length) {
+  return patchCache().get(layers, color, length);
+}
+
+int ninePatchMinSide(const std::vector<ShadowLayer>& layers) {
+  return 2 * ninePatchK(layers) + 1;
+}
+
+size_t shadowNinePatchCount() {
+  return patchCache().size();
 }
 
 }  // namespace toolkit

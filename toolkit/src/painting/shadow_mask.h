@@ -4,7 +4,9 @@
 #include <cairo.h>
 
 #include <cstddef>
+#include <vector>
 
+#include "toolkit/painting/color.h"
 #include "toolkit/painting/geometry.h"
 
 namespace toolkit {
@@ -20,6 +22,39 @@ struct ShadowMask {
 ShadowMask blurredRRectMask(Size size, const BorderRadius& radii, double sigma);
 
 size_t shadowMaskCount();
+
+// One blurred layer of a (possibly merged) shadow, in device pixels relative to its box: the box
+// grown by spread and moved by (dx, dy), with `radii` (already grown by the spread), blurred by
+// sigma and drawn at `alpha` (0..255).
+struct ShadowLayer {
+  double dx = 0, dy = 0, spread = 0, sigma = 0;
+  int alpha = 255;
+  BorderRadius radii{};
+};
+
+// A shadow cut for drawing as nine patches around a box of any size: the template is the shadow
+// of a small square box of side 2 * k + 1 with `pad` pixels around it. Its corners are drawn as
+// they are, its middle row and column are stretched along the box's edges, and its centre pixel
+// fills the inside. Premultiplied ARGB, already in the shadow's colour; the layers are merged
+// (composited over each other) into the one template.
+struct ShadowNinePatch {
+  cairo_surface_t* tile = nullptr;  // (2k + 1 + 2 pad) square, owned by the cache
+  int pad = 0;
+  int k = 0;
+  // Surfaces repeating the middle column (horizontal) and middle row (vertical) of the tile, at
+  // least `length` pixels long; see ninePatchStrips.
+  cairo_surface_t* hstrip = nullptr;
+  cairo_surface_t* vstrip = nullptr;
+  int stripLength = 0;
+};
+
+// The nine-patch of same-coloured layers (colour's alpha ignored), cached by layers and colour;
+// valid until the next call. Strips are at least `length` long.
+const ShadowNinePatch& shadowNinePatch(const std::vector<ShadowLayer>& layers, Color color,
+                                       int length);
+// The smallest box side the nine-patch of these layers can draw (2k + 1).
+int ninePatchMinSide(const std::vector<ShadowLayer>& layers);
+size_t shadowNinePatchCount();
 
 // Three box blurs approximating a gaussian, in place, on an A8 buffer whose border of `pad`
 // pixels is empty. Exposed for tests.

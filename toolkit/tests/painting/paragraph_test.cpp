@@ -83,6 +83,37 @@ TEST(toolkit_painting_paragraph, everyScriptFindsAFont) {
   EXPECT_GT(make("\u0378").unknownGlyphCount(), 0);
 }
 
+// An emoji sequence is one glyph whatever script comes before it. After Khmer (whose shaper
+// works syllable by syllable) a skin-tone hand used to show as the hand plus a brown square and
+// a flag as two letters: the sequence then takes more room after Khmer than after Latin.
+TEST(toolkit_painting_paragraph, emojiSequencesStayWholeAfterAnyScript) {
+  if (!hasFontFamily("Noto Color Emoji")) GTEST_SKIP() << "no colour emoji font installed";
+  struct Case {
+    const char* sequence;
+    double letterSpacing;
+  };
+  const Case cases[] = {
+      {"👋🏽", 0},            // skin-tone modifier
+      {"🇰🇭", 0},                  // regional-indicator flag
+      {"👨‍👩‍👧", 0},  // ZWJ family
+      {"1️⃣", 0},             // keycap
+      {"👍🏽", 3},            // with letter spacing applied around the whole cluster
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sequence);
+    ParagraphStyle style{.style = {.fontSize = 20, .letterSpacing = c.letterSpacing}};
+    auto widthAfter = [&](const std::string& prefix) {
+      return make(prefix + " " + c.sequence, style).longestLine() -
+             make(prefix + " ", style).longestLine();
+    };
+    const double afterLatin = widthAfter("Hi");
+    EXPECT_GT(afterLatin, 10);
+    EXPECT_NEAR(widthAfter("សួស្តី"), afterLatin, 1.0);
+    EXPECT_NEAR(widthAfter("สวัสดี"), afterLatin, 1.0);
+    EXPECT_EQ(make(std::string("សួស្តី ") + c.sequence, style).unknownGlyphCount(), 0);
+  }
+}
+
 TEST(toolkit_painting_paragraph, thaiMarksShapeIntoClusters) {
   // Shaped Thai puts above/below marks on their base: the line is narrower than the same
   // characters laid out apart.

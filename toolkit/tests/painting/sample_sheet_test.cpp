@@ -104,13 +104,14 @@ int renderSheet(double dpr, const std::string& file) {
 
 // Large type, to check by eye that marks sit on their bases and flags are in colour.
 int renderLargeScripts(const std::string& file) {
-  Bitmap bmp(900, 420);
+  Bitmap bmp(900, 520);
   Canvas c(bmp, 1.0);
   c.clear(colors::white);
   int unknown = 0;
   double y = 10;
   for (const char* text :
-       {"สวัสดีครับ ยินดีต้อนรับ", "សួស្តី សូមស្វាគមន៍", "🇹🇭 🇰🇭 🇺🇸 😀 ❤️ 👍🏽"}) {
+       {"สวัสดีครับ ยินดีต้อนรับ", "សួស្តី សូមស្វាគមន៍", "🇹🇭 🇰🇭 🇺🇸 😀 ❤️ 👍🏽",
+        "សួស្តី 👋🏽 🇰🇭 👨‍👩‍👧 1️⃣"}) {
     Paragraph p(text, {.style = {.fontSize = 56}});
     p.layout(880);
     c.drawParagraph(p, {10, y});

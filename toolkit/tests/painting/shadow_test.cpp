@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "shadow_mask.h"
 #include "toolkit/painting/canvas.h"
@@ -85,23 +87,32 @@ TEST(toolkit_painting_shadow, hardShadowIsTheBoxItself) {
   EXPECT_EQ(bmp.colorAt(12, 12).alpha(), 0);
 }
 
-TEST(toolkit_painting_shadow, equalBoxesShareOneCachedMask) {
-  Bitmap bmp(400, 200);
+TEST(toolkit_painting_shadow, boxesOfEverySizeShareOneCachedTemplate) {
+  Bitmap bmp(400, 300);
   Canvas c(bmp);
   RRect card{Rect::fromLTWH(0, 0, 77, 55), BorderRadius::circular(9)};
   BoxShadow s{.color = Color(0x40000000), .offset = {0, 3}, .blurRadius = 7};
   c.drawShadow(card, s);
-  size_t after = shadowMaskCacheSize();
+  const size_t templates = shadowNinePatchCacheSize(), masks = shadowMaskCacheSize();
   for (int i = 1; i < 4; ++i) {
     c.drawShadow(RRect{card.rect.shift({i * 90.0, 20}), card.radius}, s);
   }
-  EXPECT_EQ(shadowMaskCacheSize(), after);
-  c.drawShadow(RRect{Rect::fromLTWH(0, 100, 78, 55), card.radius}, s);  // another size
-  EXPECT_EQ(shadowMaskCacheSize(), after + 1);
+  // Other sizes too: the nine patches stretch.
+  c.drawShadow(RRect{Rect::fromLTWH(0, 100, 78, 55), card.radius}, s);
+  c.drawShadow(RRect{Rect::fromLTWH(100, 100, 250, 120), card.radius}, s);
+  EXPECT_EQ(shadowNinePatchCacheSize(), templates);
+  EXPECT_EQ(shadowMaskCacheSize(), masks);
+  c.drawShadow(RRect{Rect::fromLTWH(0, 200, 78, 55), BorderRadius::circular(10)}, s);
+  EXPECT_EQ(shadowNinePatchCacheSize(), templates + 1);
+  // A box smaller than the patches takes a whole mask of its own size.
+  c.drawShadow(RRect{Rect::fromLTWH(300, 250, 20, 20), card.radius}, s);
+  EXPECT_EQ(shadowMaskCacheSize(), masks + 1);
   // Shadows outside the clip cost nothing.
   c.clipRect(Rect::fromLTWH(0, 0, 10, 10));
-  c.drawShadow(RRect{Rect::fromLTWH(200, 100, 81, 55), card.radius}, s);
-  EXPECT_EQ(shadowMaskCacheSize(), after + 1);
+  c.drawShadow(RRect{Rect::fromLTWH(200, 100, 81, 55), BorderRadius::circular(11)}, s);
+  c.drawShadow(RRect{Rect::fromLTWH(200, 100, 21, 25), BorderRadius::circular(11)}, s);
+  EXPECT_EQ(shadowNinePatchCacheSize(), templates + 1);
+  EXPECT_EQ(shadowMaskCacheSize(), masks + 1);
 }
 
 TEST(toolkit_painting_shadow, looksTheSameAtHigherPixelRatio) {
@@ -130,23 +141,82 @@ TEST(toolkit_painting_shadow, looksTheSameAtHigherPixelRatio) {
   EXPECT_LE(worst, 12);
 }
 
-TEST(toolkit_painting_shadow, solidInteriorShortcutLeavesNoSeams) {
-  // Axis-aligned shadows fill their solid middle plainly and mask only the bands around it; a
-  // (barely) rotated canvas takes the plain mask everywhere. Both must give the same pixels.
-  RRect box{Rect::fromLTWH(20, 20, 120, 90), BorderRadius::only(14, 0, 6, 0)};
-  BoxShadow s{.color = Color(0x80203040), .offset = {0, 3}, .blurRadius = 6, .spreadRadius = 2};
-  Bitmap banded(170, 150), plain(170, 150);
-  {
-    Canvas c(banded);
-    c.drawShadow(box, s);
+// Shadows as seen: drawn over an opaque page (transparent pixels have no meaningful colour).
+struct ShadowScene {
+  Size size{170, 150};
+  double rotation = 0;  // a (barely) rotated canvas takes the whole-mask path
+  double dpr = 1;
+  Bitmap draw(const std::function<void(Canvas&)>& paint) const {
+    Bitmap bmp(int(size.width * dpr), int(size.height * dpr));
+    Canvas c(bmp, dpr);
+    c.clear(Color(0xFFF4F6F8));
+    if (rotation != 0) c.rotate(rotation);
+    paint(c);
+    c.flush();
+    return bmp;
   }
-  {
-    Canvas c(plain);
-    c.rotate(1e-9);
-    c.drawShadow(box, s);
+};
+
+TEST(toolkit_painting_shadow, ninePatchesMatchTheWholeMask) {
+  // Axis-aligned shadows are drawn as nine patches (corners, stretched edges, a plain middle);
+  // a rotated canvas blurs the whole box. Both must give the same pixels, without seams.
+  struct Case {
+    const char* name;
+    RRect box;
+    std::vector<BoxShadow> shadows;
+    int tolerance = 2;  // 8-bit rounding, once per composite of a different colour
+    double dpr = 1;
+  };
+  const Case cases[] = {
+      {"uneven corners",
+       {Rect::fromLTWH(20, 20, 120, 90), BorderRadius::only(14, 0, 6, 0)},
+       {BoxShadow{
+           .color = Color(0x80203040), .offset = {0, 3}, .blurRadius = 6, .spreadRadius = 2}}},
+      {"elevation, merged",
+       {Rect::fromLTWH(25, 20, 110, 95), BorderRadius::circular(12)},
+       elevationShadows(6)},
+      {"two colours",
+       {Rect::fromLTWH(25, 20, 110, 95), BorderRadius::circular(8)},
+       {BoxShadow{.color = Color(0x60FF0000), .offset = {-3, 0}, .blurRadius = 8},
+        BoxShadow{.color = Color(0x600000FF), .offset = {3, 4}, .blurRadius = 5}},
+       3},
+      // On whole device pixels: boxes are placed on the device grid, which moves a box off it by
+      // up to half a pixel (nobody sees that in a blur, but it is not what this compares).
+      {"elevation at 1.5x",
+       {Rect::fromLTWH(24, 20, 110, 96), BorderRadius::circular(12)},
+       elevationShadows(3),
+       3,  // the rotated reference samples its mask between pixels
+       1.5},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    auto paint = [&](Canvas& c) { c.drawShadows(tc.box, tc.shadows); };
+    const Bitmap patched = ShadowScene{.dpr = tc.dpr}.draw(paint);
+    const Bitmap whole = ShadowScene{.rotation = 1e-9, .dpr = tc.dpr}.draw([&](Canvas& c) {
+      for (const BoxShadow& s : tc.shadows)
+        c.drawShadow(tc.box, s);
+    });
+    BitmapDiff d = compareBitmaps(patched, whole, tc.tolerance);
+    EXPECT_EQ(d.differingPixels, 0) << "max delta " << d.maxChannelDelta;
   }
-  BitmapDiff d = compareBitmaps(banded, plain, 2);
+}
+
+TEST(toolkit_painting_shadow, shadowUnderAnOpaqueBoxIsSkipped) {
+  const RRect box{Rect::fromLTWH(25, 20, 120, 100), BorderRadius::circular(12)};
+  const std::vector<BoxShadow> shadows = elevationShadows(4);
+  auto scene = [&](bool covered, bool paintBox) {
+    return ShadowScene{}.draw([&](Canvas& c) {
+      c.drawShadows(box, shadows, covered);
+      if (paintBox) c.drawRRect(box, Paint{.color = colors::white});
+    });
+  };
+  // With the box painted, nothing the box hides is missed...
+  BitmapDiff d = compareBitmaps(scene(true, true), scene(false, true), 0);
   EXPECT_EQ(d.differingPixels, 0) << "max delta " << d.maxChannelDelta;
+  // ...and without it the middle shows the page: it was not drawn.
+  const Bitmap bare = scene(true, false);
+  EXPECT_EQ(bare.colorAt(85, 70), Color(0xFFF4F6F8));
+  EXPECT_NE(scene(false, false).colorAt(85, 70), Color(0xFFF4F6F8));
 }
 
 TEST(toolkit_painting_shadow, elevationShadowsGrowWithHeight) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "toolkit/painting/bitmap.h"
 #include "toolkit/painting/color.h"
@@ -79,6 +80,12 @@ class Canvas {
   // half its side). Only the shadow is drawn, also under the box. Blurred masks are cached
   // by size, radii and blur, so equal cards cost one blur.
   void drawShadow(const RRect& rr, const BoxShadow& shadow);
+  // The shadows of one box, in order. Blurred shadows of one colour (an elevation's key and
+  // ambient light) are merged and drawn as nine patches cached by radii and blur, whatever the
+  // box's size. With coveredByOpaqueBox the caller paints the box opaque over them right after,
+  // so what it will hide is not drawn.
+  void drawShadows(const RRect& rr, std::span<const BoxShadow> shadows,
+                   bool coveredByOpaqueBox = false);
 
   // Draws the image's src rectangle (image pixels) into dst (logical pixels). A null image
   // draws nothing.
@@ -103,5 +110,7 @@ class Canvas {
 
 // Number of blurred shadow masks held by the shared cache (for benchmarks and tests).
 size_t shadowMaskCacheSize();
+// Number of nine-patch shadow templates held by the shared cache (for benchmarks and tests).
+size_t shadowNinePatchCacheSize();
 
 }  // namespace toolkit

@@ -87,8 +87,9 @@ void paintBorder(Canvas& canvas, const RRect& outer, const Border& border, bool 
 void BoxDecoration::paint(Canvas& canvas, const Rect& rect) const {
   const RRect shapeRect = outline(rect);
   const bool circle = shape == BoxShape::circle;
-  for (const BoxShadow& s : boxShadow)
-    canvas.drawShadow(shapeRect, s);
+  // An opaque fill painted next hides the shadows' middle, which then is not drawn at all.
+  const bool opaqueFill = !gradient && color && color->alpha() == 255;
+  if (!boxShadow.empty()) canvas.drawShadows(shapeRect, boxShadow, opaqueFill);
   if (gradient || (color && color->alpha() > 0)) {
     Paint p;
     if (gradient) {

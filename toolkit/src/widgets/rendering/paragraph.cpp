@@ -40,7 +40,9 @@ std::string RenderParagraph::plainText() const {
 
 Paragraph& RenderParagraph::ensureParagraph() const {
   if (!paragraph_) {
-    if (config_.runs.size() == 1) {
+    // The plain-text constructor styles its text with the base style, so it only fits a single
+    // run that carries that very style.
+    if (config_.runs.size() == 1 && config_.runs.front().style == config_.style.style) {
       paragraph_.emplace(config_.runs.front().text, config_.style);
     } else {
       paragraph_.emplace(config_.runs, config_.style);
@@ -49,19 +51,38 @@ Paragraph& RenderParagraph::ensureParagraph() const {
   return *paragraph_;
 }
 
+namespace {
+// Whether the text's lines sit anywhere but at the left edge of the layout width.
+bool alignsAwayFromLeft(const ParagraphStyle& s) {
+  switch (s.align) {
+    case TextAlign::left:
+      return false;
+    case TextAlign::start:
+      return s.direction == TextDirection::rtl;
+    case TextAlign::justify:
+    case TextAlign::right:
+    case TextAlign::center:
+    case TextAlign::end:
+      return true;
+  }
+  return true;
+}
+}  // namespace
+
 void RenderParagraph::performLayout() {
   const BoxConstraints& c = constraints();
   Paragraph& p = ensureParagraph();
   const double maxWidth = config_.softWrap || config_.style.maxLines > 0 ? c.maxWidth : kInfinity;
   p.layout(maxWidth);
-  double width = std::ceil(p.longestLine());
-  if (maxWidth < kInfinity && width < maxWidth && config_.style.align != TextAlign::left &&
-      config_.style.align != TextAlign::start) {
-    // Aligned text must be laid out at the box's own width to sit right within it.
-    p.layout(width);
-  }
-  const Size textSize{width, std::ceil(p.height())};
+  const Size textSize{std::ceil(p.longestLine()), std::ceil(p.height())};
   size_ = c.constrain(textSize);
+  // Lines are aligned within the layout width, so aligned text is laid out again at the box's
+  // final width (tight or stretched constraints make it wider than the text). That width is at
+  // least the longest line, so the line breaks stay as they are.
+  if (alignsAwayFromLeft(config_.style) && size_.width >= textSize.width &&
+      size_.width != p.maxWidth()) {
+    p.layout(size_.width);
+  }
   clipsContent_ = config_.overflow != TextOverflow::visible &&
                   (textSize.width > size_.width + 0.5 || textSize.height > size_.height + 0.5 ||
                    p.didExceedMaxLines());
