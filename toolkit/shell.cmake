@@ -5,7 +5,9 @@ file(GLOB_RECURSE _toolkit_shell_sources CONFIGURE_DEPENDS
 add_library(toolkit_shell STATIC ${_toolkit_shell_sources})
 target_include_directories(toolkit_shell PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                            PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/shell)
-target_link_libraries(toolkit_shell PUBLIC toolkit_widgets PRIVATE orvella_warnings)
+# Routes are focus scopes; toolkit_focus needs only the widgets layer, so there is no cycle with
+# the input layer (which builds on this one).
+target_link_libraries(toolkit_shell PUBLIC toolkit_widgets PRIVATE toolkit_focus orvella_warnings)
 # g++ 12 reports every member left out of a designated initializer, which is how props are
 # meant to be written; the warning says nothing useful about such code.
 set(_toolkit_shell_cxx_flags -Wno-missing-field-initializers)
@@ -17,7 +19,7 @@ if(BUILD_TESTING AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/testing.cmake)
   file(GLOB _toolkit_shell_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/*.cpp)
   if(_toolkit_shell_tests)
     orvella_test(NAME toolkit_shell_tests SOURCES ${_toolkit_shell_tests}
-                 LIBS toolkit_shell toolkit_testing)
+                 LIBS toolkit_shell toolkit_input toolkit_testing)
     target_compile_options(toolkit_shell_tests PRIVATE ${_toolkit_shell_cxx_flags})
   endif()
 endif()

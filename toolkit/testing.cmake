@@ -9,20 +9,26 @@ endif()
 
 add_library(toolkit_testing STATIC
   src/testing/finder.cpp
+  src/testing/shell_readers.cpp
   src/testing/text_of.cpp
   src/testing/widget_tester.cpp
 )
 target_include_directories(toolkit_testing PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                            PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/testing)
-target_link_libraries(toolkit_testing PUBLIC engine_headless toolkit_widgets GTest::gmock GTest::gtest
-                      PRIVATE orvella_warnings)
+# The shell readers and the icon finder see the shell's and the controls' widgets; neither
+# library depends on this one, so tests of every layer can link it.
+target_link_libraries(toolkit_testing PUBLIC engine_headless toolkit_widgets toolkit_shell
+                      toolkit_controls GTest::gmock GTest::gtest PRIVATE orvella_warnings)
 
 if(BUILD_TESTING)
   orvella_test(NAME toolkit_testing_tests
     SOURCES
       tests/testing/widget_tester_test.cpp
       tests/testing/headless_engine_test.cpp
-    LIBS toolkit_testing)
+      tests/testing/shell_readers_test.cpp
+      tests/testing/enter_text_test.cpp
+    LIBS toolkit_testing toolkit_input toolkit_controls)
+  target_compile_options(toolkit_testing_tests PRIVATE -Wno-missing-field-initializers)
   target_compile_definitions(toolkit_testing_tests PRIVATE
     ORVELLA_TESTING_OUT_DIR="${CMAKE_BINARY_DIR}/testing-out")
 endif()

@@ -26,6 +26,27 @@ WidgetPtr limitContentWidth(WidgetPtr child, double maxWidth) {
 
 namespace {
 
+// Carries the app's current home widget to the home route, so that an app rebuilt with another
+// home shows it there (the route itself is pushed once and keeps its place on the stack).
+class HomeScope final : public InheritedWidget {
+ public:
+  HomeScope(WidgetPtr home, WidgetPtr child)
+      : InheritedWidget(nullptr, std::move(child)), home(std::move(home)) {}
+  const WidgetPtr home;
+  bool updateShouldNotify(const InheritedWidget& old) const override {
+    return static_cast<const HomeScope&>(old).home != home;
+  }
+};
+
+RoutePtr makeHomeRoute() {
+  return makePageRoute(
+      [](BuildContext& context) -> WidgetPtr {
+        const auto* scope = context.dependOnInherited<HomeScope>();
+        return scope ? scope->home : nullptr;
+      },
+      "/");
+}
+
 class AppState final : public State<App> {
  public:
   void initState() override {
@@ -52,15 +73,10 @@ class AppState final : public State<App> {
                                          (p.themeMode == ThemeMode::system && platformDark));
     const ThemeData& theme = useDark ? *p.darkTheme : p.theme;
 
-    // The home route is created once by the navigator; later builds do not replace it.
-    WidgetPtr home = p.home;
     WidgetPtr content = make<SnackBarMessenger>({
         .key = messengerKey,
-        .child = make<Navigator>({
-            .key = navigatorKey,
-            .initialRoute =
-                [home] { return makePageRoute([home](BuildContext&) { return home; }, "/"); },
-        }),
+        .child = std::make_shared<HomeScope>(
+            p.home, make<Navigator>({.key = navigatorKey, .initialRoute = makeHomeRoute})),
     });
     if (p.builder)
       content = make<Builder>({.builder = [builder = p.builder, content](BuildContext& c) {

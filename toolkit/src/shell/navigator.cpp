@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "toolkit/input/focus.h"
 #include "toolkit/shell/theme.h"
 #include "toolkit/widgets/gestures/detector.h"
 #include "toolkit/widgets/widgets/basic.h"
@@ -246,7 +247,10 @@ void NavigatorState::pushRoute(RoutePtr route) {
   route->used_ = true;
   route->navigator_ = this;
   route->key_ = nextKey_++;
-  route->body_ = std::make_shared<RouteBody>(route);
+  // Each route is a focus scope of its own: a new route takes focus from the one below (keys
+  // never reach a field under a dialog), Tab stays inside it, and focus goes back to where it
+  // was when the route leaves.
+  route->body_ = make<FocusScope>({.autofocus = true, .child = std::make_shared<RouteBody>(route)});
   stack_.push_back(std::move(route));
   changed();
 }

@@ -40,6 +40,13 @@ Future<SnackBarClosedReason> SnackBarMessengerState::showSnackBar(SnackBarPtr sn
   return closed;
 }
 
+std::vector<SnackBarPtr> SnackBarMessengerState::waiting() const {
+  std::vector<SnackBarPtr> out;
+  for (size_t i = 1; i < queue_.size(); ++i)
+    out.push_back(queue_[i].bar);
+  return out;
+}
+
 void SnackBarMessengerState::showFront() {
   timer_.cancel();
   if (queue_.empty()) return;

@@ -6,8 +6,10 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include "text_of.h"
+#include "toolkit/shell/icon_glyph.h"
 #include "toolkit/widgets/rendering/box.h"
 
 namespace toolkit {
@@ -93,6 +95,10 @@ Rect Finder::rect() const {
   return renderBox().globalRect();
 }
 
+void PrintTo(const Finder& finder, std::ostream* out) {
+  *out << finder.description();
+}
+
 FinderRootScope::FinderRootScope(std::function<Element*()> root)
     : root_(std::move(root)), previous_(currentScope) {
   currentScope = this;
@@ -130,6 +136,17 @@ Finder byWidgetPredicate(std::string description, std::function<bool(const Widge
 
 Finder byElementPredicate(std::string description, std::function<bool(const Element&)> predicate) {
   return Finder::where(std::move(description), std::move(predicate));
+}
+
+Finder byIcon(IconData icon) {
+  std::ostringstream description;
+  description << "icon U+" << std::hex << std::uppercase << uint32_t(icon.codepoint);
+  return Finder::where(description.str(), [icon](const Element& e) {
+    if (auto* i = dynamic_cast<const Icon*>(&e.widget())) return i->props.icon == icon;
+    if (auto* g = dynamic_cast<const IconGlyph*>(&e.widget()))
+      return g->props.codepoint == icon.codepoint;
+    return false;
+  });
 }
 
 Finder text(std::string text) {

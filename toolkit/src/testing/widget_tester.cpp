@@ -18,6 +18,9 @@ namespace {
 constexpr Duration kMoveInterval = 16ms;
 // Longest step of a drag; keeps gesture recognizers seeing a continuous motion.
 constexpr double kMaxDragStep = 20.0;
+// Virtual-key codes of the editing keys enterText presses.
+constexpr int kSelectAllKey = 'A';
+constexpr int kDeleteKey = 0x2E;
 
 engine::HeadlessEngineOptions engineOptions(const WidgetTesterOptions& o) {
   return {.surfaceSize = o.surfaceSize,
@@ -295,8 +298,24 @@ bool WidgetTester::sendKey(int keyCode, int modifiers, std::string character) {
 void WidgetTester::enterText(const Finder& field, const std::string& text) {
   tap(field);
   pump();
+  sendKey(kSelectAllKey, kModifierControl);
+  // Typing nothing over a selection still replaces it, yet no text arrives to do so.
+  if (text.empty()) {
+    sendKey(kDeleteKey);
+    return;
+  }
+  typeInto(field, text, "enterText");
+}
+
+void WidgetTester::insertText(const Finder& field, const std::string& text) {
+  tap(field);
+  pump();
+  if (!text.empty()) typeInto(field, text, "insertText");
+}
+
+void WidgetTester::typeInto(const Finder& field, const std::string& text, const char* action) {
   if (!engine_->sendText(text)) {
-    ADD_FAILURE() << "enterText on " << field.description()
+    ADD_FAILURE() << action << " on " << field.description()
                   << ": nothing took the text (is it a focusable text field?)";
   }
   runAsync();

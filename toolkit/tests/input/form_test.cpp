@@ -84,7 +84,7 @@ TEST_F(FormTest, ValidateShowsTheErrorUnderItsFieldUntilFixed) {
 TEST_F(FormTest, SaveHandsEveryValueOverAndResetRestoresThem) {
   pumpForm();
   tester.enterText(find::byKey(valueKey("reason")), "rude");
-  tester.enterText(find::byKey(valueKey("code")), "x7");  // the filter drops x: "427"
+  tester.insertText(find::byKey(valueKey("code")), "x7");  // the filter drops x: "427"
   EXPECT_FALSE(state().validate());
   state().save();
   EXPECT_EQ(saved, (std::vector<std::string>{"reason=rude", "code=427"}));
@@ -108,7 +108,7 @@ TEST_F(FormTest, ValidationSeesTextSetOnTheControllerByCode) {
 TEST_F(FormTest, AutovalidatingFormChecksAfterEachChange) {
   pumpForm(AutovalidateMode::onUserInteraction);
   EXPECT_THAT(find::text("two digits"), findsNothing());
-  tester.enterText(find::byKey(valueKey("code")), "1");  // "421"
+  tester.insertText(find::byKey(valueKey("code")), "1");  // "421"
   tester.pump();
   EXPECT_EQ(find::text("two digits").count(), 1);
   EXPECT_THAT(find::text("please type the reason"), findsNothing());  // not touched yet

@@ -209,6 +209,54 @@ TEST(AppTest, ARootUnderANewKeyStartsOverWhileModelsKeepTheirContents) {
   EXPECT_THAT(find::text("count 2"), findsOneWidget());
 }
 
+// A home screen that shows its title and counts its starts.
+int titledStarts = 0;
+class TitledHome final : public StatefulWidget {
+ public:
+  struct Props {
+    std::string title;
+  };
+  explicit TitledHome(Props p) : props(std::move(p)) {}
+  const Props props;
+  std::unique_ptr<StateBase> createState() const override;
+};
+class TitledHomeState final : public State<TitledHome> {
+ public:
+  void initState() override { ++titledStarts; }
+  WidgetPtr build(BuildContext&) override { return label("home " + widget().props.title); }
+};
+std::unique_ptr<StateBase> TitledHome::createState() const {
+  return std::make_unique<TitledHomeState>();
+}
+
+TEST(AppTest, ANewHomeUpdatesTheHomeRouteInPlace) {
+  titledStarts = 0;
+  WidgetTester tester;
+  ShellApp shell;
+  tester.pumpWidget(shell.app(make<TitledHome>({.title = "one"})));
+  tester.pumpAndSettle();
+  const RoutePtr homeRoute = shell.nav().routes().front();
+  shell.nav().push(pageRoute("Deep"));
+  tester.pumpAndSettle();
+
+  // Same kind of home: the screen keeps its state and shows the new props, under the page.
+  tester.pumpWidget(shell.app(make<TitledHome>({.title = "two"})));
+  tester.pumpAndSettle();
+  EXPECT_THAT(find::text("home two"), findsOneWidget());
+  EXPECT_THAT(find::text("home one"), findsNothing());
+  EXPECT_EQ(titledStarts, 1);
+  EXPECT_EQ(shell.routeNames(), (std::vector<std::string>{"/", "Deep"}));
+  EXPECT_EQ(shell.nav().routes().front(), homeRoute);
+
+  // Another kind of home replaces the screen.
+  shell.nav().pop();
+  tester.pumpWidget(shell.app(label("plain home")));
+  tester.pumpAndSettle();
+  EXPECT_THAT(find::text("plain home"), findsOneWidget());
+  EXPECT_THAT(find::byType<TitledHome>(), findsNothing());
+  EXPECT_EQ(shell.nav().routes().size(), 1u);
+}
+
 TEST(AppTest, BuilderLimitsEveryRoutesWidthOnAWideWindow) {
   WidgetTester tester;
   tester.setSurfaceSize({1200, 700});

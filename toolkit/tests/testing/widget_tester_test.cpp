@@ -364,6 +364,9 @@ TEST(toolkit_testing_WidgetTesterPlatform, KeysAndTextGoToTheFocusHooks) {
   };
   tester.enterText(find::byType<PressCounter>(), "สวัสดี");
   EXPECT_EQ(typed, "สวัสดี");
+  // Select-all (Ctrl+A) goes before the text, so that it replaces what a field held.
+  EXPECT_THAT(keys, ::testing::ElementsAre(0x41, -0x41));
+  keys.clear();
   EXPECT_TRUE(tester.sendKey(0x0D));
   EXPECT_FALSE(tester.sendKey(0x41));
   EXPECT_THAT(keys, ::testing::ElementsAre(0x0D, -0x0D, 0x41, -0x41));

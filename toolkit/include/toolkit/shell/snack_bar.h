@@ -64,6 +64,8 @@ class SnackBarMessengerState final : public State<SnackBarMessenger> {
   const SnackBar* current() const { return queue_.empty() ? nullptr : queue_.front().bar.get(); }
   // Messages waiting behind the one on screen.
   size_t waitingCount() const { return queue_.empty() ? 0 : queue_.size() - 1; }
+  // Those messages, the next one first.
+  std::vector<SnackBarPtr> waiting() const;
 
   // A scaffold on view shows the message itself, above its bottom bar; while one does, the
   // messenger does not draw it at the window's bottom edge.

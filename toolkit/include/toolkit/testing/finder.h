@@ -10,11 +10,13 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
+#include "toolkit/controls/icons.h"
 #include "toolkit/painting/geometry.h"
 #include "toolkit/widgets/framework/element.h"
 #include "toolkit/widgets/framework/key.h"
@@ -76,6 +78,9 @@ class Finder {
   Evaluate evaluate_;
 };
 
+// Lets failure messages name the finder instead of dumping its bytes.
+void PrintTo(const Finder& finder, std::ostream* out);
+
 // Supplies the root the finders of this thread evaluate against (WidgetTester is one).
 class FinderRootScope {
  public:
@@ -117,6 +122,10 @@ Finder byElementPredicate(std::string description, std::function<bool(const Elem
 Finder text(std::string text);
 // Text and rich-text widgets whose text contains `part`.
 Finder textContaining(std::string part);
+
+// Icons showing `icon`: the controls' Icon widgets and the glyphs the shell draws itself (the
+// app bar's back arrow).
+Finder byIcon(IconData icon);
 
 struct Relation {
   Finder of;        // the reference elements

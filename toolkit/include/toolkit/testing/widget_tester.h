@@ -121,9 +121,13 @@ class WidgetTester {
   // Key down (and up unless `down` only); returns whether the binding handled the down.
   bool sendKey(int keyCode, int modifiers = 0, std::string character = {});
   bool sendKeyEvent(const KeyEvent& event);
-  // Taps the field found, then delivers `text` as committed input. Fails the test when nothing
-  // took the text.
+  // Replaces the whole text of the field found, as a user would: taps it, selects all
+  // (Ctrl+A), then types `text` as committed input; an empty `text` clears the field (Delete).
+  // Fails the test when nothing took the text.
   void enterText(const Finder& field, const std::string& text);
+  // Taps the field found and types `text` where the tap put the caret, keeping the text that
+  // was there. Fails the test when nothing took the text.
+  void insertText(const Finder& field, const std::string& text);
 
   // --- Platform -----------------------------------------------------------------------------
   void setSurfaceSize(Size logicalSize, double devicePixelRatio = 1.0);
@@ -145,6 +149,7 @@ class WidgetTester {
   friend class TestGesture;
   void collect(CollectedError error);
   Offset hittableCenter(const Finder& finder, const char* action);
+  void typeInto(const Finder& field, const std::string& text, const char* action);
   void advanceAndRun(Duration duration);
   std::chrono::microseconds stamp();
 
