@@ -1,0 +1,49 @@
+#include "api/points_api.h"
+
+#include <string>
+
+#include "constants/collections.h"
+#include "constants/fields.h"
+#include "models/user_model.h"
+
+namespace app {
+
+namespace {
+
+toolkit::Future<std::int64_t> sumPoints(backend::CollectionReference points) {
+  const backend::QuerySnapshot result = co_await points.get();
+  std::int64_t total = 0;
+  for (const auto& doc : result.docs()) {
+    const backend::Value* amount = doc.get(fields::kPointAmount);
+    if (amount == nullptr || amount->isNull()) continue;
+    total += amount->asInt();  // any other type fails the sum
+  }
+  co_return total;
+}
+
+toolkit::Future<void> deleteEach(backend::CollectionReference points) {
+  const backend::QuerySnapshot result = co_await points.get();
+  for (const auto& doc : result.docs())
+    co_await doc.reference().deleteDocument();
+}
+
+}  // namespace
+
+PointsApi::PointsApi(backend::Documents& db, UserModel& userModel)
+    : db_(&db), userModel_(&userModel) {}
+
+namespace {
+backend::CollectionReference pointsOf(backend::Documents& db, const std::string& userId) {
+  return db.collection(collections::kReferrals).doc(userId).collection(collections::kPoints);
+}
+}  // namespace
+
+toolkit::Future<std::int64_t> PointsApi::getTotalPoints() {
+  return sumPoints(pointsOf(*db_, userModel_->user().userId));
+}
+
+toolkit::Future<void> PointsApi::deletePoints() {
+  return deleteEach(pointsOf(*db_, userModel_->user().userId));
+}
+
+}  // namespace app

@@ -1,0 +1,301 @@
+#include "api/users_api.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <unordered_set>
+#include <utility>
+
+#include "api/blocked_users_api.h"
+#include "constants/collections.h"
+#include "constants/fields.h"
+#include "constants/values.h"
+#include "models/field_reader.h"
+#include "models/user_model.h"
+#include "plugins/geo/geo_fire_point.h"
+#include "toolkit/async/error.h"
+#include "toolkit/foundation/debug_log.h"
+
+namespace app {
+
+namespace {
+
+using Documents = UsersApi::Documents;
+
+constexpr std::int64_t kFirstPageSize = 50;
+constexpr std::int64_t kNextPageSize = 200;
+
+const std::string* textField(const backend::DocumentSnapshot& doc, std::string_view field) {
+  const backend::Value* value = doc.get(field);
+  return value == nullptr ? nullptr : value->getIf<std::string>();
+}
+
+// Kilometres (3 decimals) from `own` to the candidate's stored position; NaN without one.
+double distanceFrom(const GeoFirePoint& own, const backend::DocumentSnapshot& candidate) {
+  const backend::Value* geo = candidate.data().find(fields::kUserGeoPoint);
+  const backend::Map* geoMap = geo == nullptr ? nullptr : geo->getIf<backend::Map>();
+  const backend::Value* value = geoMap == nullptr ? nullptr : geoMap->find(fields::kGeopoint);
+  const backend::GeoPoint* point = value == nullptr ? nullptr : value->getIf<backend::GeoPoint>();
+  if (point == nullptr) return std::numeric_limits<double>::quiet_NaN();
+  return own.kmDistance(point->latitude, point->longitude);
+}
+
+// Whole kilometres toward zero; positions that cannot be measured sort after every other.
+std::int64_t wholeKilometres(double km) {
+  if (std::isnan(km) || km >= 9.0e15) return std::numeric_limits<std::int64_t>::max();
+  return static_cast<std::int64_t>(km);
+}
+
+// Moves the documents at `order` out of `docs`, in that order.
+Documents takeInOrder(Documents& docs, const std::vector<std::size_t>& order) {
+  Documents out;
+  out.reserve(order.size());
+  for (const std::size_t index : order)
+    out.push_back(std::move(docs[index]));
+  return out;
+}
+
+// Indices of `keys` nearest first; equal whole kilometres keep their order.
+void sortIndicesByKey(std::vector<std::size_t>& order, const std::vector<std::int64_t>& keys) {
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+}
+
+void sortNearestFirst(const GeoFirePoint& own, Documents& candidates) {
+  // Each distance once: the haversine and its rounding cost far more than the comparisons.
+  std::vector<std::int64_t> keys;
+  keys.reserve(candidates.size());
+  for (const auto& candidate : candidates)
+    keys.push_back(wholeKilometres(distanceFrom(own, candidate)));
+  std::vector<std::size_t> order(candidates.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  sortIndicesByKey(order, keys);
+  candidates = takeInOrder(candidates, order);
+}
+
+// The candidate's age in whole years on `today`, or nothing without valid birth fields.
+std::optional<int> ageOf(const backend::DocumentSnapshot& candidate,
+                         std::chrono::year_month_day today) {
+  const auto integer = [&](std::string_view field) -> std::optional<std::int64_t> {
+    const backend::Value* value = candidate.get(field);
+    const std::int64_t* number = value == nullptr ? nullptr : value->getIf<std::int64_t>();
+    return number == nullptr ? std::nullopt : std::optional<std::int64_t>(*number);
+  };
+  const auto year = integer(fields::kUserBirthYear);
+  const auto month = integer(fields::kUserBirthMonth);
+  const auto day = integer(fields::kUserBirthDay);
+  if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > 31 ||
+      *year < -30000 || *year > 30000) {
+    return std::nullopt;
+  }
+  const std::chrono::year_month_day birth{std::chrono::year(static_cast<int>(*year)),
+                                          std::chrono::month(static_cast<unsigned>(*month)),
+                                          std::chrono::day(static_cast<unsigned>(*day))};
+  return UserModel::calculateUserAge(birth, today);
+}
+
+// What the filter needs of the signed-in user, copied at the call so that later changes of
+// the held user (or the caller dropping its UsersApi) cannot reach a run in progress.
+struct FilterSettings {
+  std::string ownId;
+  GeoFirePoint ownPoint;
+  double maxDistance;
+  std::int64_t minAge;
+  std::int64_t maxAge;
+};
+
+FilterSettings filterSettingsOf(const User& user) {
+  if (!user.settings) {
+    throw toolkit::Error(toolkit::ErrorKind::typeError,
+                         "User: field \"user_settings\" is not a map");
+  }
+  const FieldReader read(*user.settings, "User.user_settings");
+  return FilterSettings{
+      .ownId = user.userId,
+      .ownPoint = GeoFirePoint(user.geoPoint.latitude, user.geoPoint.longitude),
+      .maxDistance = read.requiredNumber(fields::kUserMaxDistance),
+      .minAge = read.requiredInteger(fields::kUserMinAge),
+      .maxAge = read.requiredInteger(fields::kUserMaxAge),
+  };
+}
+
+toolkit::Future<Documents> runFilter(FilterSettings settings, BlockedUsersApi blocked,
+                                     Documents dislikes, Documents candidates) {
+  // The steps only drop candidates, so they mark indices and the documents are moved once, in
+  // distance order, at the end; each candidate's id and distance are read once.
+  std::vector<std::size_t> kept;
+  kept.reserve(candidates.size());
+  std::vector<std::int64_t> kilometres(candidates.size());
+  std::vector<const std::string*> ids(candidates.size());
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const double km = distanceFrom(settings.ownPoint, candidates[i]);
+    // NaN fails `<=` and is dropped with the rest.
+    if (!(km <= settings.maxDistance)) continue;
+    kept.push_back(i);
+    kilometres[i] = wholeKilometres(km);
+    ids[i] = textField(candidates[i], fields::kUserId);
+  }
+  const auto dropIf = [&](auto pred) { std::erase_if(kept, pred); };
+
+  if (!kept.empty()) {
+    dropIf([&](std::size_t i) { return ids[i] != nullptr && *ids[i] == settings.ownId; });
+  }
+
+  if (!dislikes.empty()) {
+    std::unordered_set<std::string> disliked;
+    for (const auto& dislike : dislikes) {
+      if (const std::string* id = textField(dislike, fields::kDislikedUserId)) disliked.insert(*id);
+    }
+    dropIf([&](std::size_t i) { return ids[i] != nullptr && disliked.contains(*ids[i]); });
+  }
+
+  // The block step gets light copies holding only "user_id": the full documents stay here, so
+  // a failed read loses nothing and large pages are not copied.
+  Documents probes;
+  probes.reserve(kept.size());
+  for (const std::size_t i : kept) {
+    probes.emplace_back(
+        candidates[i].reference(), true,
+        backend::Map{{fields::kUserId, ids[i] ? backend::Value(*ids[i]) : backend::Value()}},
+        false);
+  }
+  std::exception_ptr blockError;
+  try {
+    const Documents notBlocked = co_await blocked.removeBlockedUsers(std::move(probes));
+    std::unordered_set<std::string> keptIds;
+    keptIds.reserve(notBlocked.size());
+    for (const auto& doc : notBlocked) {
+      if (const std::string* id = textField(doc, fields::kUserId)) keptIds.insert(*id);
+    }
+    dropIf([&](std::size_t i) { return ids[i] != nullptr && !keptIds.contains(*ids[i]); });
+  } catch (...) {
+    blockError = std::current_exception();
+  }
+  if (blockError) {
+    toolkit::debugLog("removeBlockedUsers() -> error: " + toolkit::describeException(blockError));
+  }
+
+  const auto today = UserModel::localToday();
+  dropIf([&](std::size_t i) {
+    const std::optional<int> age = ageOf(candidates[i], today);
+    return !age || *age < settings.minAge || *age > settings.maxAge;
+  });
+
+  sortIndicesByKey(kept, kilometres);
+  co_return takeInOrder(candidates, kept);
+}
+
+toolkit::Future<std::optional<backend::DocumentSnapshot>> firstWithUserId(backend::Query users,
+                                                                          std::string userId) {
+  const backend::QuerySnapshot result =
+      co_await users.where(fields::kUserId, std::move(userId)).get();
+  if (result.empty()) co_return std::nullopt;
+  co_return result.docs().front();
+}
+
+toolkit::Future<Documents> firstPage(backend::Query users, backend::Query candidates,
+                                     std::string ownId, bool descending) {
+  const std::optional<backend::DocumentSnapshot> own =
+      co_await firstWithUserId(std::move(users), std::move(ownId));
+  backend::Query page =
+      candidates.orderBy(fields::kUserGeohashPath, descending).limit(kFirstPageSize);
+  if (own) page = page.startAfterDocument(*own);
+  const backend::QuerySnapshot result = co_await page.get();
+  co_return result.docs();
+}
+
+toolkit::Future<Documents> readPage(backend::Query page) {
+  const backend::QuerySnapshot result = co_await page.get();
+  co_return result.docs();
+}
+
+toolkit::Future<std::int64_t> countCandidates(backend::Query candidates) {
+  std::int64_t count = co_await candidates.orderBy(fields::kUserGeohashPath).count();
+  if (count < 0) count = -1;
+  toolkit::debugLog("all user count " + std::to_string(count));
+  co_return count;
+}
+
+toolkit::Future<std::string> photoLinkOf(backend::Query users, std::string userId) {
+  const std::optional<backend::DocumentSnapshot> doc =
+      co_await firstWithUserId(std::move(users), std::move(userId));
+  if (!doc) co_return std::string();
+  const backend::Value* link = doc->get(fields::kUserPhotoLink);
+  if (link == nullptr || link->isNull()) co_return std::string();
+  co_return link->asString();
+}
+
+}  // namespace
+
+UsersApi::UsersApi(backend::Documents& db, UserModel& userModel)
+    : db_(&db), userModel_(&userModel) {}
+
+backend::Query UsersApi::candidates() const {
+  const backend::Query active = db_->collection(collections::kUsers)
+                                    .where(fields::kUserStatus, values::kStatusActive)
+                                    .where(fields::kUserLevel, values::kLevelUser);
+  return userModel_->filterUserGender(active);
+}
+
+toolkit::Future<std::optional<backend::DocumentSnapshot>> UsersApi::getCurrentUsers() {
+  return firstWithUserId(db_->collection(collections::kUsers), userModel_->user().userId);
+}
+
+toolkit::Future<Documents> UsersApi::getAscUsers() {
+  return firstPage(db_->collection(collections::kUsers), candidates(), userModel_->user().userId,
+                   false);
+}
+
+toolkit::Future<Documents> UsersApi::getDescUsers() {
+  return firstPage(db_->collection(collections::kUsers), candidates(), userModel_->user().userId,
+                   true);
+}
+
+toolkit::Future<Documents> UsersApi::getAscUsersNext(const Documents& previousPage) {
+  if (previousPage.empty()) {
+    return toolkit::Future<Documents>::error(
+        toolkit::Error(toolkit::ErrorKind::argument, "getAscUsersNext needs a non-empty page"));
+  }
+  return readPage(candidates()
+                      .orderBy(fields::kUserGeohashPath)
+                      .startAfterDocument(previousPage.back())
+                      .limit(kNextPageSize));
+}
+
+toolkit::Future<Documents> UsersApi::getDescUsersNext(const Documents& previousPage) {
+  if (previousPage.empty()) {
+    return toolkit::Future<Documents>::error(
+        toolkit::Error(toolkit::ErrorKind::argument, "getDescUsersNext needs a non-empty page"));
+  }
+  return readPage(candidates()
+                      .orderBy(fields::kUserGeohashPath, true)
+                      .startAfterDocument(previousPage.back())
+                      .limit(kNextPageSize));
+}
+
+toolkit::Future<std::int64_t> UsersApi::countUsers() {
+  return countCandidates(candidates());
+}
+
+toolkit::Future<Documents> UsersApi::filter(Documents dislikes, Documents candidates) {
+  std::optional<FilterSettings> settings;
+  try {
+    settings.emplace(filterSettingsOf(userModel_->user()));
+  } catch (...) {
+    return toolkit::Future<Documents>::error(std::current_exception());
+  }
+  return runFilter(std::move(*settings), BlockedUsersApi(*db_, *userModel_), std::move(dislikes),
+                   std::move(candidates));
+}
+
+void UsersApi::sortByDistance(Documents& candidates) const {
+  const backend::GeoPoint own = userModel_->user().geoPoint;
+  sortNearestFirst(GeoFirePoint(own.latitude, own.longitude), candidates);
+}
+
+toolkit::Future<std::string> UsersApi::getUserProfileImage(std::string userId) {
+  return photoLinkOf(db_->collection(collections::kUsers), std::move(userId));
+}
+
+}  // namespace app

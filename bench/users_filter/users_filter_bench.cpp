@@ -1,0 +1,145 @@
+// UsersApi::filter followed by sortByDistance over one large page of candidates, as the
+// discover tab runs them after each page read. The block step reads the store for real.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/users_api.h"
+#include "constants/collections.h"
+#include "constants/fields.h"
+#include "models/user_model.h"
+#include "plugins/geo/geo_fire_point.h"
+#include "tests/support/backend_fixture.h"
+
+namespace {
+
+using app::testing::TestBackend;
+
+// Built by appending: GCC 12 warns falsely (-Wrestrict) on a literal plus a string.
+std::string numberedId(const char* prefix, int number) {
+  std::string id(prefix);
+  id += std::to_string(number);
+  return id;
+}
+
+// Runs the loop until the future completes, woken by the store's replies (the tests' polling
+// pump would add its sleeps to the measurement). Gives the value as a co_await would: a copy.
+template <class T>
+T runUntilDone(toolkit::EventLoop& loop, toolkit::Future<T> future) {
+  std::optional<T> value;
+  std::exception_ptr error;
+  bool done = false;
+  future.stateHandle()->listen([&](toolkit::detail::FutureState<T>& state) {
+    done = true;
+    if (state.hasError()) {
+      error = state.error();
+    } else {
+      value.emplace(state.value());
+    }
+    loop.quit();
+  });
+  while (!done)
+    loop.run();
+  if (error) std::rethrow_exception(error);
+  return std::move(*value);
+}
+
+bool smokeRun() {
+  return std::getenv("ORVELLA_BENCH_SMOKE") != nullptr;
+}
+
+// Candidates spread over a few hundred kilometres around Bangkok, varied ages, a few blocked
+// and disliked; documents shaped as the store returns them.
+std::vector<backend::DocumentSnapshot> makeCandidates(TestBackend& backend, int count) {
+  std::vector<backend::DocumentSnapshot> candidates;
+  candidates.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const std::string id = numberedId("cand", i);
+    const app::GeoFirePoint point(13.0 + (i % 97) * 0.02, 100.0 + (i % 89) * 0.02);
+    backend::Map doc =
+        TestBackend::userDocument(id, {{app::fields::kUserGeoPoint, point.data()},
+                                       {app::fields::kUserBirthYear, 1960 + (i % 50)},
+                                       {app::fields::kUserBirthMonth, 1 + (i % 12)},
+                                       {app::fields::kUserBirthDay, 1 + (i % 28)}});
+    candidates.emplace_back(backend.db.collection(app::collections::kUsers).doc(id), true,
+                            std::move(doc), false);
+  }
+  return candidates;
+}
+
+void BM_FilterAndSort(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  TestBackend backend;
+  backend.signIn(
+      "me", {{app::fields::kUserGeoPoint, app::GeoFirePoint(13.7563, 100.5018).data()},
+             {app::fields::kUserSettings, backend::Map{{app::fields::kUserMinAge, 18},
+                                                       {app::fields::kUserMaxAge, 60},
+                                                       {app::fields::kUserShowMe, "everyone"},
+                                                       {app::fields::kUserMaxDistance, 150.0},
+                                                       {app::fields::kUserAlwaysAskPin, false}}}});
+  for (int i = 0; i < 20; ++i) {
+    backend.write(numberedId("BlockedUsers/b", i),
+                  {{app::fields::kBlockedUserId, numberedId("cand", i * 7)},
+                   {app::fields::kBlockedByUserId, "me"},
+                   {app::fields::kTimestamp, backend::Timestamp{1700000000 + i, 0}}});
+  }
+  std::vector<backend::DocumentSnapshot> dislikes;
+  for (int i = 0; i < 20; ++i) {
+    const std::string id = numberedId("d", i);
+    dislikes.emplace_back(backend.db.collection(app::collections::kDislikes).doc(id), true,
+                          backend::Map{{app::fields::kDislikedUserId, numberedId("cand", i * 11)},
+                                       {app::fields::kDislikedByUserId, "me"}},
+                          false);
+  }
+  const std::vector<backend::DocumentSnapshot> candidates = makeCandidates(backend, count);
+  app::UsersApi api(backend.db, app::UserModel::instance());
+
+  std::size_t kept = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<backend::DocumentSnapshot> page = candidates;
+    state.ResumeTiming();
+    std::vector<backend::DocumentSnapshot> shown =
+        runUntilDone(backend.loop(), api.filter(dislikes, std::move(page)));
+    api.sortByDistance(shown);
+    kept = shown.size();
+    benchmark::DoNotOptimize(shown.data());
+  }
+  state.counters["kept"] = static_cast<double>(kept);
+}
+
+BENCHMARK(BM_FilterAndSort)
+    ->Arg(smokeRun() ? 50 : 5000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The sort alone (no store, no future): the share of the work that is the client's own.
+void BM_SortByDistance(benchmark::State& state) {
+  TestBackend backend;
+  backend.signIn("me", {{app::fields::kUserGeoPoint, app::GeoFirePoint(13.7563, 100.5018).data()}});
+  const std::vector<backend::DocumentSnapshot> candidates =
+      makeCandidates(backend, static_cast<int>(state.range(0)));
+  app::UsersApi api(backend.db, app::UserModel::instance());
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<backend::DocumentSnapshot> shown = candidates;
+    state.ResumeTiming();
+    api.sortByDistance(shown);
+    benchmark::DoNotOptimize(shown.data());
+    state.PauseTiming();
+    shown.clear();
+    state.ResumeTiming();
+  }
+}
+
+BENCHMARK(BM_SortByDistance)->Arg(smokeRun() ? 50 : 5000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
