@@ -1,0 +1,36 @@
+#pragma once
+
+// The bottom-sheet content that asks where a photo comes from: the gallery (the system's
+// open-file dialog) or the camera. Callers open it as a modal bottom sheet with a transparent
+// background and close it themselves once they have used the file; the sheet never closes
+// itself after a pick.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "packages/os/image_picker.h"
+#include "toolkit/widgets/framework/element.h"
+
+namespace app {
+
+class ImageSourceSheet final : public toolkit::StatelessWidget {
+ public:
+  struct Props {
+    toolkit::KeyPtr key{};
+    // Told the picked file, on the main thread; required.
+    std::function<void(const std::filesystem::path& file)> onImageSelected{};
+    // Required. The camera has no source on this platform: its failure is left uncaught, so it
+    // reaches the loop's uncaught-error handler.
+    std::optional<packages::os::ImagePicker> picker{};
+  };
+  // Throws std::invalid_argument without a callback or a picker.
+  explicit ImageSourceSheet(Props p);
+  const Props props;
+  toolkit::WidgetPtr build(toolkit::BuildContext& context) const override;
+
+  // Hands the callback the file at the picked path.
+  void selectedImage(const packages::os::PickedFile& file) const;
+};
+
+}  // namespace app
