@@ -9,18 +9,25 @@
 //   ORVELLA_TEST_APP_CLIPBOARD=text         after the first painted frame, put text on the
 //                                           clipboard, read it back and log it and the app-data
 //                                           folder
+//   ORVELLA_TEST_APP_BACKEND_SMOKE=path     after the first painted frame, set the document at
+//                                           path through the documents plugin, get it back and
+//                                           ask the URL launcher whether it can launch a web
+//                                           and a file URL; each reply is logged
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "backend_wire/documents.h"
 #include "engine/app_abi.h"
 #include "engine/app_messenger.h"
 #include "engine/messaging/event_channel.h"
 #include "engine/messaging/method_channel.h"
+#include "plugins/os/channels.h"
 
 namespace {
 
@@ -29,6 +36,41 @@ using Clock = std::chrono::steady_clock;
 std::string env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
+}
+
+// A reply as one line of text that keeps the types apart: 3 is an integer, 50.0 a double,
+// strings are quoted, maps keep their order.
+std::string describe(const engine::EncodableValue& value) {
+  std::ostringstream out;
+  if (value.isNull()) {
+    out << "null";
+  } else if (const bool* b = value.getIf<bool>()) {
+    out << (*b ? "true" : "false");
+  } else if (value.isInteger()) {
+    out << value.asInt64();
+  } else if (const double* d = value.getIf<double>()) {
+    std::ostringstream number;
+    number << *d;
+    std::string text = number.str();
+    if (text.find_first_of(".en") == std::string::npos) text += ".0";
+    out << text;
+  } else if (const std::string* text = value.getIf<std::string>()) {
+    out << '"' << *text << '"';
+  } else if (const auto* bytes = value.getIf<engine::EncodableBytes>()) {
+    out << "bytes(" << bytes->size() << ")";
+  } else if (const auto* list = value.getIf<engine::EncodableList>()) {
+    out << '[';
+    for (size_t i = 0; i < list->size(); ++i)
+      out << (i ? ", " : "") << describe((*list)[i]);
+    out << ']';
+  } else if (const auto* map = value.getIf<engine::EncodableMap>()) {
+    out << '{';
+    for (size_t i = 0; i < map->size(); ++i) {
+      out << (i ? ", " : "") << describe((*map)[i].first) << ": " << describe((*map)[i].second);
+    }
+    out << '}';
+  }
+  return out.str();
 }
 
 class TestApp {
@@ -97,6 +139,7 @@ class TestApp {
       calledOut_ = true;
       callOut();
       useClipboard();
+      backendSmoke();
     }
     return 1;
   }
@@ -148,6 +191,45 @@ class TestApp {
     std::vector<char> folder(n > 0 ? n + 1 : 1);
     services_.app_data_folder(services_.engine, folder.data(), folder.size());
     log("appdata " + std::string(folder.data()));
+  }
+
+  // Reaches a store-backed plugin and an OS plugin the way the app's clients do.
+  void backendSmoke() {
+    std::string path = env("ORVELLA_TEST_APP_BACKEND_SMOKE");
+    if (path.empty()) return;
+    engine::EncodableMap data{
+        {"name", "\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5"},
+        {"count", std::int64_t{3}},
+        {"ratio", 50.0},
+        {"tags", engine::EncodableList{"b", "a"}},
+    };
+    engine::MethodChannel documents(messenger_, backend_wire::documents::kChannel);
+    documents.invokeMethod("set", engine::EncodableMap{{"path", path}, {"data", data}},
+                           replyLogger("documents set", [this, path] {
+                             engine::MethodChannel(messenger_, backend_wire::documents::kChannel)
+                                 .invokeMethod("get", engine::EncodableMap{{"path", path}},
+                                               replyLogger("documents get"));
+                           }));
+    for (const char* url : {"https://example.org", "file:///etc"}) {
+      engine::MethodChannel(messenger_, plugins::os::channels::kUrlLauncher)
+          .invokeMethod(plugins::os::channels::kCanLaunch, engine::EncodableMap{{"url", url}},
+                        replyLogger(std::string("canLaunch ") + url));
+    }
+  }
+
+  // Logs "<what> success <reply>", "<what> error <code> <message>" or "<what> notImplemented";
+  // `then` runs after a success.
+  engine::MethodResponse replyLogger(std::string what, std::function<void()> then = {}) {
+    return {.onSuccess =
+                [this, what, then](const engine::EncodableValue& reply) {
+                  log(what + " success " + describe(reply));
+                  if (then) then();
+                },
+            .onError =
+                [this, what](const engine::MethodError& e) {
+                  log(what + " error " + e.code + " " + e.message);
+                },
+            .onNotImplemented = [this, what] { log(what + " notImplemented"); }};
   }
 
   // Background (32, 96, 48), a white square in the middle with a side of a third of the shorter

@@ -1,11 +1,15 @@
 #include "engine_view_window.h"
 
+#include "local_app_data.h"
 #include "plugin_registrant.h"
 
 EngineViewWindow::EngineViewWindow(const engine::EngineProject& project) : project_(project) {}
 
 EngineViewWindow::~EngineViewWindow() {
-  // The engine and its view go before the base destroys the window they live in.
+  // The plugins, their relay, then the engine and its view, all before the base destroys the
+  // window they live in.
+  backend_.reset();
+  relay_.reset();
   engine_view_controller_.reset();
 }
 
@@ -15,10 +19,17 @@ bool EngineViewWindow::AttachEngineView() {
   RECT frame = QueryClientArea();
   auto controller = std::make_unique<engine::win32::EngineViewController>(
       frame.right - frame.left, frame.bottom - frame.top, project_);
+  // Plugins registered on the engine about to be replaced go with it.
+  backend_.reset();
+  relay_.reset();
   engine_view_controller_ = std::move(controller);
   if (!engine_view_controller_->engine() || !engine_view_controller_->view()) return false;
 
-  RegisterAllPlugins(engine_view_controller_->engine());
+  relay_ = std::make_unique<MainThreadRelay>(engine_view_controller_->engine()->taskRunner());
+  backend_ = std::make_unique<HostBackend>(
+      LocalAppDataFolder(),
+      [relay = relay_.get()](std::function<void()> task) { relay->Post(std::move(task)); });
+  RegisterAllPlugins(engine_view_controller_->engine(), *backend_);
   EmbedChildContent(engine_view_controller_->view()->nativeWindow());
 
   engine_view_controller_->engine()->setNextFrameCallback(FirstFrameShowCallback{this});
@@ -30,6 +41,8 @@ void EngineViewWindow::DetachEngineView() {
   if (engine_view_controller_) {
     // Cleared first so that messages arriving during the shutdown no longer reach the engine.
     auto controller = std::move(engine_view_controller_);
+    backend_.reset();
+    relay_.reset();
     controller.reset();
   }
   Win32Window::OnDestroy();

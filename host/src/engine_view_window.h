@@ -7,6 +7,8 @@
 
 #include "engine/engine_project.h"
 #include "engine/win32/engine_view_controller.h"
+#include "host_backend.h"
+#include "main_thread_relay.h"
 #include "win32_window.h"
 
 // The program's main window: starts the engine with the project's app when it is created,
@@ -33,6 +35,11 @@ class EngineViewWindow : public Win32Window {
  private:
   engine::EngineProject project_;
   std::unique_ptr<engine::win32::EngineViewController> engine_view_controller_;
+  // Carries the backend plugins' results to the held controller's engine.
+  std::unique_ptr<MainThreadRelay> relay_;
+  // The backend bridge plugins registered on the held controller's engine. Destroyed first,
+  // then the relay they post through, then the controller: they unregister from its messenger.
+  std::unique_ptr<HostBackend> backend_;
 };
 
 // Shows the window it holds when called; the engine calls it after the first frame.

@@ -1,20 +1,23 @@
 #include "plugin_registrant.h"
 
-#include "engine/engine.h"
-#include "placeholder_plugins.h"
+#include <functional>
 
-void RegisterAllPlugins(engine::Engine* engine) {
+#include "engine/engine.h"
+#include "host_backend.h"
+#include "os_plugin_registration.h"
+
+void RegisterAllPlugins(engine::Engine* engine, HostBackend& backend) {
   struct Registration {
     const char* name;
-    void (*entry)(engine::PluginRegistrar*);
+    std::function<void(engine::PluginRegistrar*)> entry;
   };
   // The order is part of the contract: plugins that others build on come first.
-  static constexpr Registration kPlugins[] = {
-      {"DocumentsBridgePlugin", &DocumentsBridgePluginRegisterWithRegistrar},
+  const Registration kPlugins[] = {
+      {"DocumentsBridgePlugin", [&](auto* r) { backend.registerDocuments(r); }},
       {"FileSelectorPlugin", &FileSelectorPluginRegisterWithRegistrar},
-      {"AuthBridgePlugin", &AuthBridgePluginRegisterWithRegistrar},
-      {"BackendCoreBridgePlugin", &BackendCoreBridgePluginRegisterWithRegistrar},
-      {"StorageBridgePlugin", &StorageBridgePluginRegisterWithRegistrar},
+      {"AuthBridgePlugin", [&](auto* r) { backend.registerAuth(r); }},
+      {"BackendCoreBridgePlugin", [&](auto* r) { backend.registerCore(r); }},
+      {"StorageBridgePlugin", [&](auto* r) { backend.registerStorage(r); }},
       {"GeolocationPlugin", &GeolocationPluginRegisterWithRegistrar},
       {"SharePlugin", &SharePluginRegisterWithRegistrar},
       {"UrlLauncherPlugin", &UrlLauncherPluginRegisterWithRegistrar},

@@ -158,7 +158,7 @@ TEST_F(HostTest, RegistersPluginsInOrderBeforeEmbeddingAndPassesArgumentsAsUtf8)
   Process launcher = wine.start(
       {ORVELLA_HOST_PROBE, "spawn", windowsPath(program / "orvellachat.exe.so"), "--flag",
        "zwei w\xC3\xB6rter", "\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2", "<lone>", "last"},
-      wine.dir(), env({{"ORVELLA_TEST_APP_CALL", "orvella/documents"}}),
+      wine.dir(), env({{"ORVELLA_TEST_APP_CALL", "orvella/geolocation"}}),
       wine.dir() / "launcher.out");
   std::string seen = wine.probe({"wait-visible", "30000", "sleep", "500", "close"});
   EXPECT_EQ(launcher.wait(kStartTimeoutMs), 0);
@@ -171,8 +171,8 @@ TEST_F(HostTest, RegistersPluginsInOrderBeforeEmbeddingAndPassesArgumentsAsUtf8)
   EXPECT_THAT(std::vector<std::string>(start + 1, start + 6),
               ElementsAre("arg=--flag", "arg=zwei w\xC3\xB6rter",
                           "arg=\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2", "arg=", "arg=last"));
-  // The placeholder document plugin answers, and answers "not implemented".
-  EXPECT_THAT(lines, ::testing::Contains("reply orvella/documents notImplemented"));
+  // Geolocation is registered only so that its calls are answered: "not implemented".
+  EXPECT_THAT(lines, ::testing::Contains("reply orvella/geolocation notImplemented"));
 
   auto traced = readLines(trace());
   std::vector<std::string> order;

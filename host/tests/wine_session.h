@@ -39,6 +39,8 @@ class WineSession {
   WineSession& operator=(const WineSession&) = delete;
 
   const std::filesystem::path& dir() const { return dir_; }
+  // The session's Wine prefix (its drive_c holds the Windows user folders).
+  const std::filesystem::path& prefix() const { return prefix_; }
   // Copies the built program and its data folder into dir()/app; without `withAppLibrary`
   // data/app.so is left out.
   std::filesystem::path layOutProgram(bool withAppLibrary = true);
