@@ -7,6 +7,14 @@ if(NOT TARGET engine_headless)
   add_subdirectory(${PROJECT_SOURCE_DIR}/engine/headless ${CMAKE_BINARY_DIR}/engine/headless-for-toolkit)
 endif()
 
+# Sample screens of the controls, shared by the controls tests and the gallery program; apart
+# from toolkit_testing so that a program can show them without linking GoogleTest.
+add_library(toolkit_control_samples STATIC src/testing/control_samples.cpp)
+target_include_directories(toolkit_control_samples PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+target_link_libraries(toolkit_control_samples PUBLIC toolkit_controls PRIVATE orvella_warnings)
+# Props are written with designated initializers that leave members out on purpose.
+target_compile_options(toolkit_control_samples PRIVATE -Wno-missing-field-initializers)
+
 add_library(toolkit_testing STATIC
   src/testing/finder.cpp
   src/testing/shell_readers.cpp
@@ -18,7 +26,7 @@ target_include_directories(toolkit_testing PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/in
 # The shell readers and the icon finder see the shell's and the controls' widgets; neither
 # library depends on this one, so tests of every layer can link it.
 target_link_libraries(toolkit_testing PUBLIC engine_headless toolkit_widgets toolkit_shell
-                      toolkit_controls GTest::gmock GTest::gtest PRIVATE orvella_warnings)
+                      toolkit_controls toolkit_control_samples GTest::gmock GTest::gtest PRIVATE orvella_warnings)
 
 if(BUILD_TESTING)
   orvella_test(NAME toolkit_testing_tests

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "toolkit/painting/shadow.h"
+#include "toolkit/shell/app.h"
+#include "toolkit/shell/scaffold.h"
+#include "toolkit/testing/control_samples.h"
 #include "toolkit/widgets/framework/state.h"
 #include "toolkit/widgets/gestures/detector.h"
 #include "toolkit/widgets/widgets/basic.h"
@@ -37,6 +40,8 @@ Palette paletteFor(Brightness brightness) {
 namespace {
 
 constexpr Size kPageSize{960, 720};
+// Two columns of controls, each as wide as the controls tests' window.
+constexpr Size kControlsPageSize{1440, 900};
 constexpr const char* kTapDemoKey = "tap-demo";
 
 TextStyleOverride styled(Color color, double size = 14, FontWeight weight = FontWeight::normal) {
@@ -585,6 +590,33 @@ WidgetPtr gesturePage(const Palette& p) {
   return pageFrame("Gestures", std::move(sections), p);
 }
 
+// The controls take their colours from the app's theme, not from the palette: the page is an
+// app whose light or dark theme follows the window's brightness, like the product's screens.
+WidgetPtr controlsPage(const Palette&) {
+  auto column = [](WidgetList children) {
+    return make<Expanded>({.child = make<Column>({
+                               .crossAxisAlignment = CrossAxisAlignment::start,
+                               .spacing = 12,
+                               .children = std::move(children),
+                           })});
+  };
+  return make<App>({
+      .theme = ThemeData::light(),
+      .darkTheme = ThemeData::dark(),
+      .home = make<Scaffold>({
+          .body = make<Padding>({
+              .padding = EdgeInsets::all(16),
+              .child = make<Row>({
+                  .crossAxisAlignment = CrossAxisAlignment::start,
+                  .spacing = 24,
+                  .children = {column(control_samples::buttons()),
+                               column(control_samples::selection())},
+              }),
+          }),
+      }),
+  });
+}
+
 }  // namespace
 
 const std::vector<Page>& pages() {
@@ -594,6 +626,7 @@ const std::vector<Page>& pages() {
       {"decoration", kPageSize, decorationPage, ""},
       {"clips", kPageSize, clipsPage, ""},
       {"gestures", kPageSize, gesturePage, kTapDemoKey},
+      {"controls", kControlsPageSize, controlsPage, ""},
   };
   return all;
 }

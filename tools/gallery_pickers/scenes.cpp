@@ -1,6 +1,8 @@
 #include "scenes.h"
 
 #include <chrono>
+#include <functional>
+#include <utility>
 
 #include "packages/pickers/country_code_picker.h"
 #include "packages/pickers/date_picker.h"
@@ -131,21 +133,32 @@ WidgetPtr makeApp(const Nav& navigator) {
   });
 }
 
-std::vector<Scene> scenes() {
+namespace {
+
+const Nav& itself(const Nav& navigator) {
+  return navigator;
+}
+
+// A scene that starts from the app's home screen and runs `act` through its navigator.
+gallery_common::Scene onApp(gallery_common::Scene scene, std::function<void(const Nav&)> act) {
+  return gallery_common::withApp<Nav>(std::move(scene), makeApp, itself, std::move(act));
+}
+
+}  // namespace
+
+std::vector<gallery_common::Scene> scenes() {
   auto push = [](const Nav& nav) {
     nav.currentState()->push(makePageRoute([](BuildContext&) { return phoneScreen(); }));
   };
   return {
-      {.name = "date_picker", .act = openDatePicker},
-      {.name = "phone_prefix", .act = push},
-      {.name = "country_dialog", .act = openCountryDialog},
-      {.name = "country_search_thai", .act = openCountryDialog, .typed = "ไทย"},
-      {.name = "country_dialog_khmer",
-       .locales = {{"kh", ""}},
-       .act = openCountryDialog,
-       .typed = "ថៃ"},
-      {.name = "place_picker", .act = openPlacePicker},
-      {.name = "place_search", .act = openPlacePicker, .typed = "bang"},
+      onApp({.name = "date_picker"}, openDatePicker),
+      onApp({.name = "phone_prefix"}, push),
+      onApp({.name = "country_dialog"}, openCountryDialog),
+      onApp({.name = "country_search_thai", .typed = "ไทย"}, openCountryDialog),
+      onApp({.name = "country_dialog_khmer", .locales = {{"kh", ""}}, .typed = "ថៃ"},
+            openCountryDialog),
+      onApp({.name = "place_picker"}, openPlacePicker),
+      onApp({.name = "place_search", .typed = "bang"}, openPlacePicker),
   };
 }
 

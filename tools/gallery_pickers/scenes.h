@@ -2,26 +2,14 @@
 // first frame.
 #pragma once
 
-#include <functional>
-#include <string>
 #include <vector>
 
-#include "engine/headless/headless_engine.h"
+#include "gallery_harness.h"
 #include "toolkit/shell/app.h"
 
 namespace gallery_pickers {
 
-struct Scene {
-  std::string name;
-  toolkit::Size size{500, 760};
-  std::vector<toolkit::Locale> locales{{"en", "US"}};
-  // Runs once the app shows its home screen.
-  std::function<void(const toolkit::GlobalKey<toolkit::NavigatorState>&)> act;
-  // Typed into the focused field after `act` settled; empty: nothing.
-  std::string typed;
-};
-
-std::vector<Scene> scenes();
+std::vector<gallery_common::Scene> scenes();
 // The app every scene starts from, with the product's themes and the pickers' localisations.
 toolkit::WidgetPtr makeApp(const toolkit::GlobalKey<toolkit::NavigatorState>& navigator);
 

@@ -1,5 +1,8 @@
 #include "scenes.h"
 
+#include <functional>
+#include <utility>
+
 #include "toolkit/shell/dialogs.h"
 #include "toolkit/shell/icon_glyph.h"
 #include "toolkit/shell/scaffold.h"
@@ -212,22 +215,34 @@ WidgetPtr makeApp(const Keys& keys) {
   });
 }
 
-std::vector<Scene> scenes() {
+namespace {
+
+const GlobalKey<NavigatorState>& navigatorOf(const Keys& keys) {
+  return keys.navigator;
+}
+
+// A scene that starts from the app's home screen and runs `act` through its keys.
+gallery_common::Scene onApp(gallery_common::Scene scene, std::function<void(const Keys&)> act) {
+  return gallery_common::withApp<Keys>(std::move(scene), makeApp, navigatorOf, std::move(act));
+}
+
+}  // namespace
+
+std::vector<gallery_common::Scene> scenes() {
   return {
-      {.name = "home", .act = [](const Keys&) {}},
-      {.name = "dialog", .act = openDialog},
-      {.name = "bottom_sheet", .act = openSheet},
-      {.name = "snack_bar",
-       .act = [](const Keys& k) { showMessage(k, "Profile updated", Color(0xFF4CAF50)); }},
-      {.name = "pushed_page",
-       .act =
-           [](const Keys& k) {
-             k.navigator.currentState()->push(
-                 makePageRoute([](BuildContext&) { return detailPage(); }, "profile"));
-             showMessage(k, "Please try again.", Color(0xFFF44336));
-           }},
+      onApp({.name = "home"}, [](const Keys&) {}),
+      onApp({.name = "dialog"}, openDialog),
+      onApp({.name = "bottom_sheet"}, openSheet),
+      onApp({.name = "snack_bar"},
+            [](const Keys& k) { showMessage(k, "Profile updated", Color(0xFF4CAF50)); }),
+      onApp({.name = "pushed_page"},
+            [](const Keys& k) {
+              k.navigator.currentState()->push(
+                  makePageRoute([](BuildContext&) { return detailPage(); }, "profile"));
+              showMessage(k, "Please try again.", Color(0xFFF44336));
+            }),
       // A wide window: the content stays 500 wide and centred.
-      {.name = "wide_window", .size = {960, 640}, .act = openDialog},
+      onApp({.name = "wide_window", .size = {960, 640}}, openDialog),
   };
 }
 

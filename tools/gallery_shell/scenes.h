@@ -1,10 +1,9 @@
 // The gallery's scenes: an app in a given state, set up through its keys after the first frame.
 #pragma once
 
-#include <functional>
-#include <string>
 #include <vector>
 
+#include "gallery_harness.h"
 #include "toolkit/shell/app.h"
 
 namespace gallery_shell {
@@ -14,14 +13,7 @@ struct Keys {
   toolkit::GlobalKey<toolkit::SnackBarMessengerState> messenger;
 };
 
-struct Scene {
-  std::string name;
-  toolkit::Size size{500, 760};
-  // Runs once the app shows its home screen.
-  std::function<void(const Keys&)> act;
-};
-
-std::vector<Scene> scenes();
+std::vector<gallery_common::Scene> scenes();
 // The app every scene starts from, with the themes of the product.
 toolkit::WidgetPtr makeApp(const Keys& keys);
 

@@ -1,5 +1,7 @@
 #include "toolkit/scrolling/scroll_view.h"
 
+#include <utility>
+
 #include "toolkit/widgets/widgets/basic.h"
 #include "viewport.h"
 
@@ -17,6 +19,34 @@ IndexedWidgetBuilder builderFor(const WidgetList& children, const IndexedWidgetB
     return [children](BuildContext&, int index) { return children[size_t(index)]; };
   }
   return builder;
+}
+
+// A list and a grid scroll the same way and differ only in the layout of their lazily built
+// children. `P` is ListView::Props or GridView::Props.
+template <class P>
+WidgetPtr lazyScrollable(const P& p, int count, IndexedWidgetBuilder builder, LazyLayout layout) {
+  return make<Scrollable>({
+      .axis = p.axis,
+      .reverse = p.reverse,
+      .controller = p.controller,
+      .physics = p.physics,
+      .viewportBuilder =
+          [axis = p.axis, reverse = p.reverse, padding = p.padding, shrinkWrap = p.shrinkWrap,
+           cacheExtent = p.cacheExtent, count, builder = std::move(builder),
+           layout](BuildContext&, const std::shared_ptr<ScrollPosition>& position) {
+            return make<LazyViewport>({
+                .axis = axis,
+                .reverse = reverse,
+                .position = position,
+                .padding = padding,
+                .shrinkWrap = shrinkWrap,
+                .cacheExtent = cacheExtent,
+                .layout = layout,
+                .childCount = count,
+                .builder = builder,
+            });
+          },
+  });
 }
 
 }  // namespace
@@ -51,27 +81,7 @@ WidgetPtr ListView::build(BuildContext&) const {
     count = count * 2 - 1;
   }
   LazyLayout layout{.itemExtent = p.itemExtent};
-  return make<Scrollable>({
-      .axis = p.axis,
-      .reverse = p.reverse,
-      .controller = p.controller,
-      .physics = p.physics,
-      .viewportBuilder =
-          [p, count, builder, layout](BuildContext&,
-                                      const std::shared_ptr<ScrollPosition>& position) {
-            return make<LazyViewport>({
-                .axis = p.axis,
-                .reverse = p.reverse,
-                .position = position,
-                .padding = p.padding,
-                .shrinkWrap = p.shrinkWrap,
-                .cacheExtent = p.cacheExtent,
-                .layout = layout,
-                .childCount = count,
-                .builder = builder,
-            });
-          },
-  });
+  return lazyScrollable(p, count, std::move(builder), layout);
 }
 
 WidgetPtr GridView::build(BuildContext&) const {
@@ -84,27 +94,7 @@ WidgetPtr GridView::build(BuildContext&) const {
       .mainAxisSpacing = std::max(0.0, p.mainAxisSpacing),
       .crossAxisSpacing = std::max(0.0, p.crossAxisSpacing),
   };
-  return make<Scrollable>({
-      .axis = p.axis,
-      .reverse = p.reverse,
-      .controller = p.controller,
-      .physics = p.physics,
-      .viewportBuilder =
-          [p, count, builder, layout](BuildContext&,
-                                      const std::shared_ptr<ScrollPosition>& position) {
-            return make<LazyViewport>({
-                .axis = p.axis,
-                .reverse = p.reverse,
-                .position = position,
-                .padding = p.padding,
-                .shrinkWrap = p.shrinkWrap,
-                .cacheExtent = p.cacheExtent,
-                .layout = layout,
-                .childCount = count,
-                .builder = builder,
-            });
-          },
-  });
+  return lazyScrollable(p, count, std::move(builder), layout);
 }
 
 }  // namespace toolkit

@@ -7,36 +7,15 @@
 #include <string>
 
 #include "toolkit/controls/controls.h"
-#include "toolkit/shell/app.h"
-#include "toolkit/shell/scaffold.h"
+#include "toolkit/testing/column_app.h"
 #include "toolkit/testing/widget_tester.h"
 #include "toolkit/widgets/widgets/basic.h"
-#include "toolkit/widgets/widgets/flex.h"
 #include "toolkit/widgets/widgets/text.h"
 
 namespace toolkit::controls_test {
 
-struct ControlsApp {
-  GlobalKey<NavigatorState> navigator;
-
-  // `children` in a padded column at the top of a scaffold.
-  WidgetPtr app(WidgetList children, ThemeData theme = ThemeData::light()) const {
-    return make<App>({
-        .theme = std::move(theme),
-        .navigatorKey = navigator,
-        .home = make<Scaffold>({
-            .body = make<Padding>({
-                .padding = EdgeInsets::all(16),
-                .child = make<Column>({
-                    .crossAxisAlignment = CrossAxisAlignment::start,
-                    .spacing = 12,
-                    .children = std::move(children),
-                }),
-            }),
-        }),
-    });
-  }
-};
+// Controls keep their own width in the column.
+using ControlsApp = ColumnApp;
 
 // Holds a value the way an app's state would, and rebuilds its child when the child sets it.
 template <class T>

@@ -1,5 +1,6 @@
 #include "toolkit/widgets/framework/errors.h"
 
+#include "toolkit/async/error.h"
 #include "toolkit/foundation/debug_log.h"
 
 namespace toolkit {
@@ -57,18 +58,9 @@ void FrameworkErrors::reportCurrent(FrameworkPhase phase, std::string context) {
 }
 
 std::string FrameworkErrors::describe(const std::exception_ptr& error) {
-  if (!error) return "unknown error";
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (const std::string& s) {
-    return s;
-  } catch (const char* s) {
-    return s;
-  } catch (...) {
-    return "non-standard exception";
-  }
+  // The same reading of an exception as everywhere else (a null `const char*` included), but a
+  // report without an exception still says why it was made.
+  return error ? describeException(error) : "unknown error";
 }
 
 }  // namespace toolkit
