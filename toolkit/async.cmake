@@ -19,6 +19,7 @@ if(BUILD_TESTING)
       tests/async/future_test.cpp
       tests/async/stream_test.cpp
       tests/async/coroutine_test.cpp
+      tests/async/value_handover_test.cpp
     LIBS toolkit_async)
 
   orvella_test(NAME toolkit_foundation_tests

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/trace.h"
@@ -137,6 +140,65 @@ HCURSOR cursorFor(int32_t kind) {
 }  // namespace
 
 // The back buffer the app paints into; the window shows it on WM_PAINT.
+// Wakes the message loop from any thread. Under Wine only threads that Wine created may make
+// Win32 calls; the app's and the plugins' workers are plain POSIX threads, where PostMessageW
+// crashes. So those threads only touch a condition variable, and a thread created through the
+// Win32 API posts the message for them. The main thread posts directly.
+struct EngineView::WakeRelay {
+  explicit WakeRelay(HWND target) : hwnd(target), mainThread(std::this_thread::get_id()) {
+    thread = CreateThread(nullptr, 0, &WakeRelay::run, this, 0, nullptr);
+  }
+  ~WakeRelay() {
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    changed.notify_all();
+    if (thread) {
+      WaitForSingleObject(thread, INFINITE);
+      CloseHandle(thread);
+    }
+  }
+  WakeRelay(const WakeRelay&) = delete;
+  WakeRelay& operator=(const WakeRelay&) = delete;
+
+  void wake() {
+    if (std::this_thread::get_id() == mainThread || !thread) {
+      PostMessageW(hwnd, kRunTasksMessage, 0, 0);
+      return;
+    }
+    {
+      std::lock_guard lock(mutex);
+      pending = true;  // wakes coalesce: one message runs every task queued by then
+    }
+    changed.notify_one();
+  }
+
+  static DWORD WINAPI run(void* self) {
+    static_cast<WakeRelay*>(self)->relay();
+    return 0;
+  }
+  void relay() {
+    std::unique_lock lock(mutex);
+    while (true) {
+      changed.wait(lock, [this] { return stopping || pending; });
+      if (stopping) return;
+      pending = false;
+      lock.unlock();
+      PostMessageW(hwnd, kRunTasksMessage, 0, 0);
+      lock.lock();
+    }
+  }
+
+  HWND hwnd;
+  std::thread::id mainThread;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool pending = false;
+  bool stopping = false;
+  HANDLE thread = nullptr;
+};
+
 struct EngineView::Frame {
   int width = 0, height = 0;
   std::vector<std::uint8_t> pixels;  // what WM_PAINT shows
@@ -162,7 +224,8 @@ std::unique_ptr<EngineView> EngineView::create(Engine& engine, int width, int he
   view->height_ = height;
 
   HWND hwnd = view->hwnd_;
-  engine.taskRunner().setWakeHandler([hwnd] { PostMessageW(hwnd, kRunTasksMessage, 0, 0); });
+  view->wakeRelay_ = std::make_unique<WakeRelay>(hwnd);
+  engine.taskRunner().setWakeHandler([relay = view->wakeRelay_.get()] { relay->wake(); });
   EngineView* self = view.get();
   std::weak_ptr<bool> alive = view->alive_;
   engine.setPlatform({
@@ -191,6 +254,7 @@ std::unique_ptr<EngineView> EngineView::create(Engine& engine, int width, int he
 EngineView::~EngineView() {
   alive_.reset();
   engine_.taskRunner().setWakeHandler({});
+  wakeRelay_.reset();
   engine_.setPlatform({});
   if (hwnd_) {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);

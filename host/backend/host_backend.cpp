@@ -42,9 +42,7 @@ struct HostBackend::Impl {
         postToMainThread(std::move(post)),
         stores(std::make_shared<plugins::BackendStores>(folder)) {}
 
-  // Results of the plugins' worker threads go through the host's relay, never straight to the
-  // engine's queue: its wake-up is a window message, which threads Wine did not create cannot
-  // send.
+  // Results of the plugins' worker threads reach the main thread through `postToMainThread`.
   plugins::PluginHost hostFor(engine::PluginRegistrar& registrar) const {
     return plugins::PluginHost{
         .messenger = registrar.messenger(),

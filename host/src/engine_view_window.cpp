@@ -6,10 +6,9 @@
 EngineViewWindow::EngineViewWindow(const engine::EngineProject& project) : project_(project) {}
 
 EngineViewWindow::~EngineViewWindow() {
-  // The plugins, their relay, then the engine and its view, all before the base destroys the
-  // window they live in.
+  // The plugins, then the engine and its view, all before the base destroys the window they
+  // live in.
   backend_.reset();
-  relay_.reset();
   engine_view_controller_.reset();
 }
 
@@ -21,14 +20,13 @@ bool EngineViewWindow::AttachEngineView() {
       frame.right - frame.left, frame.bottom - frame.top, project_);
   // Plugins registered on the engine about to be replaced go with it.
   backend_.reset();
-  relay_.reset();
   engine_view_controller_ = std::move(controller);
   if (!engine_view_controller_->engine() || !engine_view_controller_->view()) return false;
 
-  relay_ = std::make_unique<MainThreadRelay>(engine_view_controller_->engine()->taskRunner());
+  // The engine's task queue takes posts from any thread, the plugins' workers included.
+  engine::TaskRunner& tasks = engine_view_controller_->engine()->taskRunner();
   backend_ = std::make_unique<HostBackend>(
-      LocalAppDataFolder(),
-      [relay = relay_.get()](std::function<void()> task) { relay->Post(std::move(task)); });
+      LocalAppDataFolder(), [&tasks](std::function<void()> task) { tasks.post(std::move(task)); });
   RegisterAllPlugins(engine_view_controller_->engine(), *backend_);
   EmbedChildContent(engine_view_controller_->view()->nativeWindow());
 
@@ -42,7 +40,6 @@ void EngineViewWindow::DetachEngineView() {
     // Cleared first so that messages arriving during the shutdown no longer reach the engine.
     auto controller = std::move(engine_view_controller_);
     backend_.reset();
-    relay_.reset();
     controller.reset();
   }
   Win32Window::OnDestroy();

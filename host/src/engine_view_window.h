@@ -8,7 +8,6 @@
 #include "engine/engine_project.h"
 #include "engine/win32/engine_view_controller.h"
 #include "host_backend.h"
-#include "main_thread_relay.h"
 #include "win32_window.h"
 
 // The program's main window: starts the engine with the project's app when it is created,
@@ -35,10 +34,8 @@ class EngineViewWindow : public Win32Window {
  private:
   engine::EngineProject project_;
   std::unique_ptr<engine::win32::EngineViewController> engine_view_controller_;
-  // Carries the backend plugins' results to the held controller's engine.
-  std::unique_ptr<MainThreadRelay> relay_;
-  // The backend bridge plugins registered on the held controller's engine. Destroyed first,
-  // then the relay they post through, then the controller: they unregister from its messenger.
+  // The backend bridge plugins registered on the held controller's engine. Destroyed before
+  // the controller: they unregister from its messenger.
   std::unique_ptr<HostBackend> backend_;
 };
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "counted.h"
 #include "loop_fixture.h"
 #include "toolkit/async/stream.h"
 
@@ -216,6 +217,26 @@ TEST_F(StreamTest, FirstTakesOneValueThenCancels) {
   empty.close();
   loop.runUntilIdle();
   EXPECT_EQ(error, "state: No element");
+}
+
+// Events are moved to their one listener; a broadcast copies only for the extra listeners.
+TEST_F(StreamTest, EventsAreCopiedOnlyForExtraListeners) {
+  const std::string payload = "an event too large for the small-string buffer";
+  for (const int listeners : {1, 2, 3}) {
+    auto counts = std::make_shared<CopyCounts>();
+    auto controller =
+        listeners == 1 ? StreamController<Counted>() : StreamController<Counted>::broadcast();
+    std::vector<std::string> seen;
+    std::vector<StreamSubscription> subs;
+    for (int i = 0; i < listeners; ++i) {
+      subs.push_back(controller.stream().listen(
+          {.onData = [&](const Counted& v) { seen.push_back(v.text()); }}));
+    }
+    controller.add(Counted(counts, payload));
+    loop.runUntilIdle();
+    EXPECT_EQ(counts->copies, listeners - 1) << listeners << " listeners";
+    EXPECT_EQ(seen, std::vector<std::string>(static_cast<std::size_t>(listeners), payload));
+  }
 }
 
 }  // namespace

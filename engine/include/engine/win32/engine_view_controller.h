@@ -84,6 +84,8 @@ class EngineView {
   int buttons_ = 0;
   ULONGLONG lastFrameTick_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  struct WakeRelay;
+  std::unique_ptr<WakeRelay> wakeRelay_;
   struct Frame;
   std::unique_ptr<Frame> frame_;
 };

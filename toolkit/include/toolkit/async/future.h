@@ -12,6 +12,13 @@
 // destroyed, running its locals' destructors; the futures derived from it are abandoned too).
 // Nothing leaks unless a coroutine keeps the only Completer of the future it waits on.
 //
+// A value is handed over by move, not copied, to the one listener that can still see it: the
+// last callback to run when no Future handle and no Completer of it remain (a `then` chain on
+// a temporary), or a `co_await` of a temporary or of std::move(future), which consumes that
+// handle. Otherwise each listener gets a copy (a `co_await` of a named future keeps it
+// readable). Code holding the bare state (stateHandle()) must read it inside its own listen
+// callback or keep a Future handle alive while it reads.
+//
 // `co_await future` works inside any coroutine; a function returning Future<T> may itself be a
 // coroutine (`Future<int> f() { co_return 1; }`). Such a coroutine runs synchronously up to its
 // first co_await and resumes each time as a microtask.
@@ -76,9 +83,23 @@ class FutureState : public std::enable_shared_from_this<FutureState<T>> {
   const std::exception_ptr& error() const { return error_; }
   const Stored<T>& value() const { return *value_; }
 
-  void setValue(Stored<T> value) {
+  // True inside a listener callback when nothing can read the value after it: it is the last
+  // listener left, and no Future handle or Completer could register another one.
+  bool valueIsUnshared() const {
+    return running_ && consumers_ == 1 && handles_ == 0 && !completerAlive_;
+  }
+  // For a listener callback: the value itself when valueIsUnshared(), else a copy.
+  Stored<T> takeValue() {
+    if (valueIsUnshared()) return std::move(*value_);
+    return *value_;
+  }
+  // Only while valueIsUnshared().
+  Stored<T>& valueToMove() { return *value_; }
+
+  template <class V>
+  void setValue(V&& value) {
     checkOpen();
-    value_.emplace(std::move(value));
+    value_.emplace(std::forward<V>(value));
     finish();
   }
   void setError(std::exception_ptr error) {
@@ -90,9 +111,10 @@ class FutureState : public std::enable_shared_from_this<FutureState<T>> {
   // Runs `callback` as a microtask once the state is completed; counts as handling an error.
   void listen(Callback callback) {
     listened_ = true;
+    ++consumers_;
     if (completed_) {
       loop_->postMicrotask(
-          [self = this->shared_from_this(), cb = std::move(callback)] { cb(*self); });
+          [self = this->shared_from_this(), cb = std::move(callback)] { self->runListener(cb); });
     } else if (abandoned_) {
       // Release it outside the caller (which may be the awaiting coroutine's own suspension).
       loop_->postMicrotask([cb = std::move(callback)] {});
@@ -100,6 +122,11 @@ class FutureState : public std::enable_shared_from_this<FutureState<T>> {
       waiting_.push_back(std::move(callback));
     }
   }
+
+  // Counts of what could still read the value or add listeners.
+  void handleAdded() noexcept { ++handles_; }
+  void handleReleased() noexcept { --handles_; }
+  void completerReleased() noexcept { completerAlive_ = false; }
 
   // Called when the last completer went away without completing.
   void abandon() {
@@ -119,13 +146,8 @@ class FutureState : public std::enable_shared_from_this<FutureState<T>> {
     auto self = this->shared_from_this();
     if (!waiting_.empty()) {
       loop_->postMicrotask([self, callbacks = std::move(waiting_)] {
-        for (const auto& cb : callbacks) {
-          try {
-            cb(*self);
-          } catch (...) {
-            self->loop_->reportUncaughtError(std::current_exception());
-          }
-        }
+        for (const auto& cb : callbacks)
+          self->runListener(cb);
       });
       waiting_.clear();
     }
@@ -139,10 +161,27 @@ class FutureState : public std::enable_shared_from_this<FutureState<T>> {
     }
   }
 
+  void runListener(const Callback& cb) {
+    // Restored rather than cleared: a nested loop run inside a callback must not let the outer
+    // callback move a value another listener has yet to read.
+    const bool outer = std::exchange(running_, true);
+    try {
+      cb(*this);
+    } catch (...) {
+      loop_->reportUncaughtError(std::current_exception());
+    }
+    running_ = outer;
+    --consumers_;
+  }
+
   EventLoop* loop_;
   std::optional<Stored<T>> value_;
   std::exception_ptr error_;
   std::vector<Callback> waiting_;
+  int handles_ = 0;    // live Future handles
+  int consumers_ = 0;  // listeners registered and not yet run
+  bool completerAlive_ = true;
+  bool running_ = false;  // inside a listener callback
   bool completed_ = false;
   bool abandoned_ = false;
   bool listened_ = false;
@@ -157,7 +196,9 @@ struct CompleterLink {
   CompleterLink(const CompleterLink&) = delete;
   CompleterLink& operator=(const CompleterLink&) = delete;
   ~CompleterLink() {
-    if (state && !state->completed()) state->abandon();
+    if (!state) return;
+    state->completerReleased();
+    if (!state->completed()) state->abandon();
   }
 };
 
@@ -188,14 +229,18 @@ struct FutureAwaiter {
     auto st = state;
     st->listen([owner = std::make_shared<HandleOwner>(h)](FutureState<T>&) { owner->resume(); });
   }
+  // Runs inside the state's listener callback (the resumption), so the value may be moved.
   T await_resume() const {
     if (state->hasError()) std::rethrow_exception(state->error());
-    if constexpr (!std::is_void_v<T>) return state->value();
+    if constexpr (!std::is_void_v<T>) {
+      if (state->valueIsUnshared()) return std::move(state->valueToMove());
+      return state->value();
+    }
   }
 };
 
 template <class T>
-void forwardResult(const FutureState<T>& from, const Completer<T>& to);
+void forwardResult(FutureState<T>& from, const Completer<T>& to);
 
 template <class U, class Thunk>
 void completeWith(const Completer<U>& completer, Thunk&& thunk);
@@ -213,7 +258,25 @@ class Future {
 
   // An empty handle; every operation on it throws Error(uninitialised).
   Future() = default;
-  explicit Future(std::shared_ptr<detail::FutureState<T>> state) : state_(std::move(state)) {}
+  explicit Future(std::shared_ptr<detail::FutureState<T>> state) : state_(std::move(state)) {
+    if (state_) state_->handleAdded();
+  }
+  Future(const Future& other) : state_(other.state_) {
+    if (state_) state_->handleAdded();
+  }
+  Future(Future&& other) noexcept : state_(std::move(other.state_)) {}
+  Future& operator=(const Future& other) {
+    if (this != &other) *this = Future(other);
+    return *this;
+  }
+  Future& operator=(Future&& other) noexcept {
+    if (this != &other) {
+      release();
+      state_ = std::move(other.state_);
+    }
+    return *this;
+  }
+  ~Future() { release(); }
 
   bool valid() const noexcept { return state_ != nullptr; }
   bool isCompleted() const { return state().completed(); }
@@ -252,7 +315,14 @@ class Future {
   // This future's result, or Error(timeout) if it takes longer than `limit`.
   Future timeout(Duration limit) const;
 
-  detail::FutureAwaiter<T> operator co_await() const { return {stateHandle()}; }
+  // Awaiting a named future copies its value out (the future stays readable); awaiting a
+  // temporary or std::move(future) consumes the handle, so the value can be moved out.
+  detail::FutureAwaiter<T> operator co_await() const& { return {stateHandle()}; }
+  detail::FutureAwaiter<T> operator co_await() && {
+    state();
+    state_->handleReleased();
+    return {std::move(state_)};
+  }
 
   // For the async layer itself.
   const std::shared_ptr<detail::FutureState<T>>& stateHandle() const {
@@ -264,6 +334,10 @@ class Future {
   detail::FutureState<T>& state() const {
     if (!state_) throw Error(ErrorKind::uninitialised, "empty Future used");
     return *state_;
+  }
+  void release() noexcept {
+    if (state_) state_->handleReleased();
+    state_.reset();
   }
   std::shared_ptr<detail::FutureState<T>> state_;
 };
@@ -282,9 +356,13 @@ class Completer {
   Future<T> future() const { return Future<T>(link_->state); }
   bool isCompleted() const { return link_->state->completed(); }
 
-  // Completing twice throws Error(state).
+  // Completing twice throws Error(state). An rvalue is moved in, never copied.
   template <class V = T>
-  requires(!std::is_void_v<V>) void complete(std::type_identity_t<V> value) const {
+  requires(!std::is_void_v<V>) void complete(const std::type_identity_t<V>& value) const {
+    link_->state->setValue(value);
+  }
+  template <class V = T>
+  requires(!std::is_void_v<V>) void complete(std::type_identity_t<V>&& value) const {
     link_->state->setValue(std::move(value));
   }
   void complete() const requires std::is_void_v<T> { link_->state->setValue(detail::Unit{}); }
@@ -304,14 +382,15 @@ class Completer {
 
 namespace detail {
 
+// From inside `from`'s listener callback.
 template <class T>
-void forwardResult(const FutureState<T>& from, const Completer<T>& to) {
+void forwardResult(FutureState<T>& from, const Completer<T>& to) {
   if (from.hasError()) {
     to.completeError(from.error());
   } else if constexpr (std::is_void_v<T>) {
     to.complete();
   } else {
-    to.complete(from.value());
+    to.complete(from.takeValue());
   }
 }
 
@@ -350,7 +429,8 @@ class FuturePromiseBase {
 template <class T>
 class FuturePromise : public FuturePromiseBase<T> {
  public:
-  void return_value(T value) { this->completer_.complete(std::move(value)); }
+  void return_value(const T& value) { this->completer_.complete(value); }
+  void return_value(T&& value) { this->completer_.complete(std::move(value)); }
 };
 
 template <>
@@ -428,7 +508,7 @@ auto Future<T>::wait(std::vector<Future> futures) {
         c.completeError(s.error());
         return;
       }
-      gather->values[i].emplace(s.value());
+      gather->values[i].emplace(s.takeValue());
       --gather->remaining;
       finishIfDone(*gather);
     });
@@ -451,6 +531,9 @@ auto Future<T>::then(F f) const {
     detail::completeWith(c, [&]() -> R {
       if constexpr (std::is_void_v<T>) {
         return f();
+      } else if constexpr (std::is_invocable_v<F&, detail::Stored<T>&&>) {
+        if (s.valueIsUnshared()) return f(std::move(s.valueToMove()));
+        return f(s.value());
       } else {
         return f(s.value());
       }
@@ -503,11 +586,19 @@ Future<T> Future<T>::whenComplete(F f) const {
     try {
       if constexpr (detail::IsFuture<R>::value) {
         R pending = f();
-        pending.stateHandle()->listen([c, source = s.shared_from_this()](auto& done) {
+        // The result is taken now, while this callback may still move it.
+        std::exception_ptr error = s.error();
+        std::optional<detail::Stored<T>> result;
+        if (!error) result.emplace(s.takeValue());
+        pending.stateHandle()->listen([c, error, result = std::move(result)](auto& done) mutable {
           if (done.hasError()) {
             c.completeError(done.error());
+          } else if (error) {
+            c.completeError(error);
+          } else if constexpr (std::is_void_v<T>) {
+            c.complete();
           } else {
-            detail::forwardResult(*source, c);
+            c.complete(std::move(*result));
           }
         });
         return;

@@ -240,10 +240,12 @@ class ControllerState final : public StreamSource<T>,
       buffer_.push_back(std::move(event));
       return;
     }
-    // A listener may cancel while we go: iterate over a snapshot.
-    auto targets = subscriptions_;
-    for (auto& sub : targets)
-      sub->enqueue(event);
+    // enqueue() only queues (listeners run later, as microtasks), so the list cannot change
+    // meanwhile. The last listener takes the event itself; the others get copies.
+    if (subscriptions_.empty()) return;
+    for (std::size_t i = 0; i + 1 < subscriptions_.size(); ++i)
+      subscriptions_[i]->enqueue(event);
+    subscriptions_.back()->enqueue(std::move(event));
   }
 
   void removeSubscription(ControllerSubscription<T>* sub) {
