@@ -15,6 +15,7 @@
 #include "models/user_model.h"
 #include "plugins/geo/geo_fire_point.h"
 #include "tests/support/backend_fixture.h"
+#include "toolkit/async/coroutine.h"
 
 namespace {
 
@@ -27,23 +28,27 @@ std::string numberedId(const char* prefix, int number) {
   return id;
 }
 
+// Awaits the only handle of `future`, so that it hands its value over instead of copying it.
+// A coroutine function rather than a lambda: its parameters live in the frame, captures would not.
+template <class T>
+toolkit::Task collect(toolkit::Future<T> future, std::optional<T>* value, std::exception_ptr* error,
+                      toolkit::EventLoop* loop) {
+  try {
+    value->emplace(co_await std::move(future));
+  } catch (...) {
+    *error = std::current_exception();
+  }
+  loop->quit();
+}
+
 // Runs the loop until the future completes, woken by the store's replies (the tests' polling
-// pump would add its sleeps to the measurement). Gives the value as a co_await would: a copy.
+// pump would add its sleeps to the measurement).
 template <class T>
 T runUntilDone(toolkit::EventLoop& loop, toolkit::Future<T> future) {
   std::optional<T> value;
   std::exception_ptr error;
-  bool done = false;
-  future.stateHandle()->listen([&](toolkit::detail::FutureState<T>& state) {
-    done = true;
-    if (state.hasError()) {
-      error = state.error();
-    } else {
-      value.emplace(state.value());
-    }
-    loop.quit();
-  });
-  while (!done)
+  collect(std::move(future), &value, &error, &loop);
+  while (!value && !error)
     loop.run();
   if (error) std::rethrow_exception(error);
   return std::move(*value);
