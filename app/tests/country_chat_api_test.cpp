@@ -16,15 +16,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// The ids of a whole collection, in document-id order.
-std::vector<std::string> idsIn(testing::TestBackend& tb, const std::string& path) {
-  const backend::QuerySnapshot all = tb.await(tb.db.collection(path).get());
-  std::vector<std::string> ids;
-  for (const auto& doc : all.docs())
-    ids.push_back(doc.id());
-  return ids;
-}
-
 constexpr std::int64_t kNow = 1'750'000'000'000;  // ms since the epoch
 
 class CountryChatTest : public testing::BackendTest {
@@ -46,7 +37,7 @@ class CountryChatTest : public testing::BackendTest {
                   {{"sender_user_id", sender}, {"message_text", "x"}, {"created_at", createdAt}});
   }
   std::vector<std::string> messageIds() {
-    return idsIn(backend, "CountryChatMessages/TH/messages");
+    return backend.idsIn("CountryChatMessages/TH/messages");
   }
   static backend::Timestamp at(std::int64_t millis) {
     return backend::Timestamp::fromMillis(millis);
@@ -233,7 +224,7 @@ TEST_F(CountryChatTest, OlderMessagesContinueAfterTheOldestShown) {
 TEST_F(CountryChatTest, ReportNamesTheRoomAndTheMessage) {
   toolkit::DebugLogCapture log(false);
   backend.await(api.reportMessage("TH", "msg42", "bad", "me"));
-  const std::vector<std::string> ids = idsIn(backend, "CountryChatReports");
+  const std::vector<std::string> ids = backend.idsIn("CountryChatReports");
   ASSERT_EQ(ids.size(), 1u);
   const backend::Map report = *backend.read("CountryChatReports/" + ids[0]);
   EXPECT_EQ(report.find("room_id")->asString(), "TH");

@@ -29,15 +29,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Optional;
 
-// The ids of a whole collection, in document-id order.
-std::vector<std::string> idsIn(testing::TestBackend& tb, const std::string& path) {
-  const backend::QuerySnapshot all = tb.await(tb.db.collection(path).get());
-  std::vector<std::string> ids;
-  for (const auto& doc : all.docs())
-    ids.push_back(doc.id());
-  return ids;
-}
-
 // Pushes go to a port nobody listens on: each send fails at once and is only logged.
 std::string refusedUrl() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -70,7 +61,7 @@ class RelationsTest : public testing::BackendTest {
   std::optional<std::int64_t> counter(const std::string& user, const char* field) {
     return backend.integerField(std::string(collections::kUsers) + "/" + user, field);
   }
-  std::size_t count(const char* collection) { return idsIn(backend, collection).size(); }
+  std::size_t count(const char* collection) { return backend.idsIn(collection).size(); }
 
   // Likes and waits for the like, its counter and (when one is sent) its push to finish.
   bool like(LikesApi& api, toolkit::DebugLogCapture& log) {
@@ -204,7 +195,7 @@ TEST_F(RelationsTest, CountersFollowEachAction) {
     SCOPED_TRACE(c.name);
     for (const char* collection :
          {collections::kLikes, collections::kDislikes, collections::kVisits})
-      for (const std::string& id : idsIn(backend, collection))
+      for (const std::string& id : backend.idsIn(collection))
         backend.await(backend.db.doc(std::string(collection) + "/" + id).deleteDocument());
     backend.addUser("me");
     backend.addUser("you");
@@ -224,7 +215,7 @@ TEST_F(RelationsTest, FailedCounterOfAStoredLikeReachesTheUncaughtHandler) {
   ASSERT_TRUE(backend.pumpUntil([&] { return pushes(log) == 1; }));
   backend.settle();
   EXPECT_EQ(outcome, true);
-  EXPECT_EQ(idsIn(backend, collections::kLikes).size(), 1u);
+  EXPECT_EQ(backend.idsIn(collections::kLikes).size(), 1u);
   ASSERT_EQ(backend.uncaughtErrors().size(), 1u);
   EXPECT_EQ(backend::backendErrorCode(backend.uncaughtErrors()[0]), "not-found");
 }
@@ -236,7 +227,7 @@ TEST_F(RelationsTest, UnlikeRemovesOnlyTheFirstOfDuplicateLikes) {
   LikesApi api = likes();
   toolkit::DebugLogCapture log(false);
   EXPECT_FALSE(like(api, log));
-  EXPECT_THAT(idsIn(backend, collections::kLikes), ElementsAre("bbb"));
+  EXPECT_THAT(backend.idsIn(collections::kLikes), ElementsAre("bbb"));
   EXPECT_THAT(log.lines(), ElementsAre("unlike the user"));
 }
 
@@ -272,7 +263,7 @@ TEST_F(RelationsTest, VisitsNotifyOnlyTheFirstTime) {
   backend.settle();
 
   EXPECT_EQ(count(collections::kVisits), 1u);
-  const std::vector<std::string> notes = idsIn(backend, collections::kNotifications);
+  const std::vector<std::string> notes = backend.idsIn(collections::kNotifications);
   ASSERT_EQ(notes.size(), 1u);
   const backend::Map note = *backend.read("Notifications/" + notes[0]);
   EXPECT_EQ(note.find("n_type")->asString(), "visit");
@@ -377,9 +368,9 @@ TEST_F(RelationsTest, BulkDeletesTakeOnlyTheOwnSideAfterReturning) {
     toolkit::DebugLogCapture log(false);
 
     c.run(*this);
-    EXPECT_EQ(idsIn(backend, c.collection).size(), 3u) << "returns before deleting";
+    EXPECT_EQ(backend.idsIn(c.collection).size(), 3u) << "returns before deleting";
     backend.settle();
-    EXPECT_THAT(idsIn(backend, c.collection), ElementsAre("theirs"));
+    EXPECT_THAT(backend.idsIn(c.collection), ElementsAre("theirs"));
     EXPECT_THAT(log.lines(), ElementsAre(c.logged));
 
     // Nothing of the own side left: nothing logged.

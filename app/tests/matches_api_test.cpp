@@ -21,15 +21,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Optional;
 
-// The ids of a whole collection, in document-id order.
-std::vector<std::string> idsIn(testing::TestBackend& tb, const std::string& path) {
-  const backend::QuerySnapshot all = tb.await(tb.db.collection(path).get());
-  std::vector<std::string> ids;
-  for (const auto& doc : all.docs())
-    ids.push_back(doc.id());
-  return ids;
-}
-
 class ConnectionsTest : public testing::BackendTest {
  protected:
   ConnectionsTest() {
@@ -76,8 +67,8 @@ TEST_F(ConnectionsTest, CheckMatchHasThreeOutcomes) {
     std::optional<bool> called;
     backend.await(matches.checkMatch({[&](bool matched) { called = matched; }}, "you"));
     EXPECT_EQ(called, c.callback);
-    EXPECT_EQ(idsIn(backend, "Connections/me/Matches"), c.myMatches);
-    EXPECT_EQ(idsIn(backend, "Connections/you/Matches"), c.theirMatches);
+    EXPECT_EQ(backend.idsIn("Connections/me/Matches"), c.myMatches);
+    EXPECT_EQ(backend.idsIn("Connections/you/Matches"), c.theirMatches);
     if (c.matchExists) {
       // Untouched: still the old time.
       EXPECT_EQ(
@@ -100,8 +91,8 @@ TEST_F(ConnectionsTest, DeleteMatchRemovesBothSidesAndLowersTheOtherOnce) {
   backend.write("Connections/you/Matches/me", {{"timestamp", backend::Timestamp{1, 0}}});
   backend.await(matches.deleteMatch("you"));
   backend.settle();
-  EXPECT_THAT(idsIn(backend, "Connections/me/Matches"), IsEmpty());
-  EXPECT_THAT(idsIn(backend, "Connections/you/Matches"), IsEmpty());
+  EXPECT_THAT(backend.idsIn("Connections/me/Matches"), IsEmpty());
+  EXPECT_THAT(backend.idsIn("Connections/you/Matches"), IsEmpty());
   // Never raised before: the decrement leaves -1.
   EXPECT_THAT(counter("you", fields::kUserTotalLikes), Optional(-1));
   EXPECT_THAT(counter("me", fields::kUserTotalLikes), std::nullopt);
@@ -118,13 +109,13 @@ TEST_F(ConnectionsTest, BlockCountsOnceAndUnblockRestores) {
   toolkit::DebugLogCapture log(false);
   EXPECT_TRUE(backend.await(blocks.blockUser("you")));
   // Stored by the time the caller hears of it.
-  EXPECT_EQ(idsIn(backend, collections::kBlockedUsers).size(), 1u);
+  EXPECT_EQ(backend.idsIn(collections::kBlockedUsers).size(), 1u);
   EXPECT_FALSE(backend.await(blocks.blockUser("you")));
   backend.settle();
   EXPECT_THAT(counter("me", fields::kUserTotalBlocked), Optional(1));
 
   backend.await(blocks.deleteBlockedUser("you"));
-  EXPECT_THAT(idsIn(backend, collections::kBlockedUsers), IsEmpty());
+  EXPECT_THAT(backend.idsIn(collections::kBlockedUsers), IsEmpty());
   backend.await(blocks.deleteBlockedUser("you"));
   backend.settle();
   EXPECT_THAT(counter("me", fields::kUserTotalBlocked), Optional(0));
@@ -174,7 +165,7 @@ TEST_F(ConnectionsTest, DeleteBlockedUsersTakesOnlyOwnBlocks) {
   toolkit::DebugLogCapture log(false);
   blocks.deleteBlockedUsers();
   backend.settle();
-  EXPECT_THAT(idsIn(backend, collections::kBlockedUsers), ElementsAre("b2"));
+  EXPECT_THAT(backend.idsIn(collections::kBlockedUsers), ElementsAre("b2"));
   EXPECT_THAT(log.lines(), ElementsAre("deleteblockedUsers() -> success"));
 }
 

@@ -20,15 +20,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// The ids of a whole collection, in document-id order.
-std::vector<std::string> idsIn(testing::TestBackend& tb, const std::string& path) {
-  const backend::QuerySnapshot all = tb.await(tb.db.collection(path).get());
-  std::vector<std::string> ids;
-  for (const auto& doc : all.docs())
-    ids.push_back(doc.id());
-  return ids;
-}
-
 class ChatTest : public testing::BackendTest {
  protected:
   ChatTest() { backend.signIn("me"); }
@@ -98,8 +89,8 @@ TEST_F(ChatTest, DeleteChatKeepsFilesWhileAnyCopyShowsThem) {
     backend.await(messages.deleteChat("you", c.isDoubleDel));
     backend.settle();
 
-    EXPECT_THAT(idsIn(backend, "Messages/me/you"), IsEmpty());
-    EXPECT_EQ(idsIn(backend, "Messages/you/me").empty(), c.isDoubleDel || !c.partnerHasMessages);
+    EXPECT_THAT(backend.idsIn("Messages/me/you"), IsEmpty());
+    EXPECT_EQ(backend.idsIn("Messages/you/me").empty(), c.isDoubleDel || !c.partnerHasMessages);
     EXPECT_EQ(fileExists(mine), !(c.isDoubleDel && c.ownHasMessages));
     EXPECT_EQ(fileExists(theirs), !(c.isDoubleDel && c.partnerHasMessages));
     // The own summary always goes; the partner's never does.
@@ -153,7 +144,7 @@ TEST_F(ChatTest, IdsThatWouldLeaveTheChatPathAreRefused) {
       backend.await(messages.saveMessage("me", "", true, "you/../x", "me", "t", "text", "n", "p")),
       toolkit::Error);
   EXPECT_THROW(backend.await(messages.deleteChat("")), toolkit::Error);
-  EXPECT_THAT(idsIn(backend, "Messages/me/you"), IsEmpty());
+  EXPECT_THAT(backend.idsIn("Messages/me/you"), IsEmpty());
 }
 
 TEST_F(ChatTest, FailedSummaryWriteIsLoggedAndSwallowed) {

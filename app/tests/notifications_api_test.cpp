@@ -28,15 +28,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// The ids of a whole collection, in document-id order.
-std::vector<std::string> idsIn(testing::TestBackend& tb, const std::string& path) {
-  const backend::QuerySnapshot all = tb.await(tb.db.collection(path).get());
-  std::vector<std::string> ids;
-  for (const auto& doc : all.docs())
-    ids.push_back(doc.id());
-  return ids;
-}
-
 // Answers every request with a fixed status and keeps the raw request bytes.
 class RecordingHttpServer {
  public:
@@ -227,7 +218,7 @@ TEST_F(NotificationsApiTest, SavedNotificationCarriesTheSenderRecord) {
   notifications.saveNotification("Ann, visited", "you", "visit");
   backend.settle();
 
-  const std::vector<std::string> ids = idsIn(backend, collections::kNotifications);
+  const std::vector<std::string> ids = backend.idsIn(collections::kNotifications);
   ASSERT_EQ(ids.size(), 1u);
   const backend::Map stored =
       *backend.read(std::string(collections::kNotifications) + "/" + ids[0]);
@@ -282,13 +273,13 @@ TEST_F(NotificationsApiTest, BulkDeletesTakeOnlyTheirOwnSide) {
 
   // Received ones are all gone once the call completes.
   backend.await(notifications.deleteUserNotifications());
-  EXPECT_THAT(idsIn(backend, collections::kNotifications), ElementsAre("s1", "x1"));
+  EXPECT_THAT(backend.idsIn(collections::kNotifications), ElementsAre("s1", "x1"));
 
   // Sent ones go after the call has returned.
   notifications.deleteUserSentNotifications();
-  EXPECT_THAT(idsIn(backend, collections::kNotifications), ElementsAre("s1", "x1"));
+  EXPECT_THAT(backend.idsIn(collections::kNotifications), ElementsAre("s1", "x1"));
   backend.settle();
-  EXPECT_THAT(idsIn(backend, collections::kNotifications), ElementsAre("x1"));
+  EXPECT_THAT(backend.idsIn(collections::kNotifications), ElementsAre("x1"));
   EXPECT_THAT(log.lines(), ElementsAre("deleteUserNotifications() -> deleted",
                                        "deleteUserSentNotifications() -> deleted"));
 
