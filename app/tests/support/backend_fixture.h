@@ -30,6 +30,7 @@
 #include "toolkit/async/clock.h"
 #include "toolkit/async/event_loop.h"
 #include "toolkit/async/future.h"
+#include "toolkit/testing/await_future.h"
 
 namespace app::testing {
 
@@ -71,20 +72,8 @@ class TestBackend {
   // The future's value, or its error rethrown; throws when it never completes.
   template <class T>
   T await(toolkit::Future<T> future) {
-    bool done = false;
-    std::exception_ptr error;
-    std::optional<toolkit::detail::Stored<T>> value;
-    future.stateHandle()->listen([&](toolkit::detail::FutureState<T>& state) {
-      done = true;
-      if (state.hasError()) {
-        error = state.error();
-      } else {
-        value.emplace(state.value());
-      }
-    });
-    if (!pumpUntil([&] { return done; })) throw std::runtime_error("future never completed");
-    if (error) std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>) return std::move(*value);
+    return toolkit::testing::awaitFuture(
+        std::move(future), [this](const std::function<bool()>& done) { return pumpUntil(done); });
   }
 
   // The error the future fails with; throws std::runtime_error when it succeeds.
