@@ -36,9 +36,7 @@ class CountryChatTest : public testing::BackendTest {
     backend.write("CountryChatMessages/TH/messages/" + id,
                   {{"sender_user_id", sender}, {"message_text", "x"}, {"created_at", createdAt}});
   }
-  std::vector<std::string> messageIds() {
-    return backend.idsIn("CountryChatMessages/TH/messages");
-  }
+  std::vector<std::string> messageIds() { return backend.idsIn("CountryChatMessages/TH/messages"); }
   static backend::Timestamp at(std::int64_t millis) {
     return backend::Timestamp::fromMillis(millis);
   }
