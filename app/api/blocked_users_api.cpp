@@ -86,13 +86,18 @@ toolkit::Future<bool> findBlock(backend::Query block) {
   std::rethrow_exception(failure);
 }
 
-toolkit::Future<std::vector<backend::DocumentSnapshot>> withoutBlocked(
-    backend::Query ownBlocks, std::vector<backend::DocumentSnapshot> users) {
+toolkit::Future<std::set<std::string>> idsBlockedIn(backend::Query ownBlocks) {
   const backend::QuerySnapshot blocks = co_await ownBlocks.get();
   std::set<std::string> blocked;
   for (const backend::DocumentSnapshot& block : blocks.docs()) {
     if (const std::string* id = textAt(block, fields::kBlockedUserId)) blocked.insert(*id);
   }
+  co_return blocked;
+}
+
+toolkit::Future<std::vector<backend::DocumentSnapshot>> withoutBlocked(
+    backend::Query ownBlocks, std::vector<backend::DocumentSnapshot> users) {
+  const std::set<std::string> blocked = co_await idsBlockedIn(std::move(ownBlocks));
   std::erase_if(users, [&](const backend::DocumentSnapshot& user) {
     const std::string* id = textAt(user, fields::kUserId);
     return id && blocked.contains(*id);
@@ -148,6 +153,15 @@ toolkit::Future<std::vector<backend::DocumentSnapshot>> BlockedUsersApi::removeB
                           std::move(users));
   } catch (...) {
     return toolkit::Future<std::vector<backend::DocumentSnapshot>>::error(std::current_exception());
+  }
+}
+
+toolkit::Future<std::set<std::string>> BlockedUsersApi::blockedUserIds() {
+  try {
+    return idsBlockedIn(db_->collection(collections::kBlockedUsers)
+                            .where(fields::kBlockedByUserId, api_support::ownId(*userModel_)));
+  } catch (...) {
+    return toolkit::Future<std::set<std::string>>::error(std::current_exception());
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ class BlockedUsersApi {
   // Blocks made by others against the signed-in user do not count.
   toolkit::Future<std::vector<backend::DocumentSnapshot>> removeBlockedUsers(
       std::vector<backend::DocumentSnapshot> users);
+  // The ids of every user the signed-in user blocks (one read), for callers that filter
+  // something other than whole user snapshots.
+  toolkit::Future<std::set<std::string>> blockedUserIds();
 
   // Deletes every block made by the signed-in user; returns once the read has started, and
   // failures reach the uncaught-error handler.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <set>
 #include <unordered_set>
 #include <utility>
 
@@ -150,25 +151,11 @@ toolkit::Future<Documents> runFilter(FilterSettings settings, BlockedUsersApi bl
     dropIf([&](std::size_t i) { return ids[i] != nullptr && disliked.contains(*ids[i]); });
   }
 
-  // The block step gets light copies holding only "user_id": the full documents stay here, so
-  // a failed read loses nothing and large pages are not copied.
-  Documents probes;
-  probes.reserve(kept.size());
-  for (const std::size_t i : kept) {
-    probes.emplace_back(
-        candidates[i].reference(), true,
-        backend::Map{{fields::kUserId, ids[i] ? backend::Value(*ids[i]) : backend::Value()}},
-        false);
-  }
+  // One read of the own blocks; the documents stay here, so a failed read loses nothing.
   std::exception_ptr blockError;
   try {
-    const Documents notBlocked = co_await blocked.removeBlockedUsers(std::move(probes));
-    std::unordered_set<std::string> keptIds;
-    keptIds.reserve(notBlocked.size());
-    for (const auto& doc : notBlocked) {
-      if (const std::string* id = textField(doc, fields::kUserId)) keptIds.insert(*id);
-    }
-    dropIf([&](std::size_t i) { return ids[i] != nullptr && !keptIds.contains(*ids[i]); });
+    const std::set<std::string> blockedIds = co_await blocked.blockedUserIds();
+    dropIf([&](std::size_t i) { return ids[i] != nullptr && blockedIds.contains(*ids[i]); });
   } catch (...) {
     blockError = std::current_exception();
   }
