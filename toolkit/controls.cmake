@@ -7,9 +7,6 @@ target_include_directories(toolkit_controls PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/i
                            PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/controls)
 target_link_libraries(toolkit_controls PUBLIC toolkit_widgets toolkit_shell toolkit_input
                       PRIVATE orvella_warnings)
-# Props are written with designated initializers that leave members out on purpose.
-set(_toolkit_controls_cxx_flags -Wno-missing-field-initializers)
-target_compile_options(toolkit_controls PRIVATE ${_toolkit_controls_cxx_flags})
 target_link_libraries(toolkit INTERFACE toolkit_controls)
 
 if(BUILD_TESTING AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/testing.cmake)
@@ -18,7 +15,6 @@ if(BUILD_TESTING AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/testing.cmake)
   if(_toolkit_controls_tests)
     orvella_test(NAME toolkit_controls_tests SOURCES ${_toolkit_controls_tests}
                  LIBS toolkit_controls toolkit_testing)
-    target_compile_options(toolkit_controls_tests PRIVATE ${_toolkit_controls_cxx_flags})
     target_compile_definitions(toolkit_controls_tests PRIVATE
       ORVELLA_CONTROLS_OUT_DIR="${CMAKE_BINARY_DIR}/controls-out")
   endif()

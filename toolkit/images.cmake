@@ -9,9 +9,6 @@ target_include_directories(toolkit_images PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/inc
                            PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/images)
 target_link_libraries(toolkit_images PUBLIC toolkit_shell
                       PRIVATE PkgConfig::ORVELLA_IMAGES_DEPS orvella_warnings)
-# Props are written with designated initializers that leave members out on purpose.
-set(_toolkit_images_cxx_flags -Wno-missing-field-initializers)
-target_compile_options(toolkit_images PRIVATE ${_toolkit_images_cxx_flags})
 target_link_libraries(toolkit INTERFACE toolkit_images)
 
 if(BUILD_TESTING AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/testing.cmake)
@@ -19,7 +16,6 @@ if(BUILD_TESTING AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/testing.cmake)
   if(_toolkit_images_tests)
     orvella_test(NAME toolkit_images_tests SOURCES ${_toolkit_images_tests}
                  LIBS toolkit_images toolkit_testing)
-    target_compile_options(toolkit_images_tests PRIVATE ${_toolkit_images_cxx_flags})
     target_compile_definitions(toolkit_images_tests PRIVATE
       ORVELLA_IMAGES_OUT_DIR="${CMAKE_BINARY_DIR}/images-out"
       ORVELLA_APP_ASSETS_DIR="${PROJECT_SOURCE_DIR}/app")

@@ -6,9 +6,6 @@
 add_library(toolkit_focus STATIC ${CMAKE_CURRENT_SOURCE_DIR}/src/input/focus.cpp)
 target_include_directories(toolkit_focus PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
 target_link_libraries(toolkit_focus PUBLIC toolkit_widgets PRIVATE orvella_warnings)
-# Props are written with designated initializers that leave members out on purpose.
-set(_toolkit_input_cxx_flags -Wno-missing-field-initializers)
-target_compile_options(toolkit_focus PRIVATE ${_toolkit_input_cxx_flags})
 
 file(GLOB_RECURSE _toolkit_input_sources CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_SOURCE_DIR}/src/input/*.cpp)
@@ -17,7 +14,6 @@ add_library(toolkit_input STATIC ${_toolkit_input_sources})
 target_include_directories(toolkit_input PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
 target_link_libraries(toolkit_input PUBLIC toolkit_focus toolkit_widgets toolkit_shell
                       PRIVATE orvella_warnings)
-target_compile_options(toolkit_input PRIVATE ${_toolkit_input_cxx_flags})
 target_link_libraries(toolkit INTERFACE toolkit_input)
 
 if(BUILD_TESTING AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/testing.cmake)
@@ -25,7 +21,6 @@ if(BUILD_TESTING AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/testing.cmake)
   if(_toolkit_input_tests)
     orvella_test(NAME toolkit_input_tests SOURCES ${_toolkit_input_tests}
                  LIBS toolkit_input toolkit_testing)
-    target_compile_options(toolkit_input_tests PRIVATE ${_toolkit_input_cxx_flags})
     target_compile_definitions(toolkit_input_tests PRIVATE
       ORVELLA_INPUT_OUT_DIR="${CMAKE_BINARY_DIR}/input-out")
   endif()

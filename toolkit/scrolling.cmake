@@ -7,9 +7,6 @@ target_include_directories(toolkit_scrolling PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/
                            PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/scrolling)
 target_link_libraries(toolkit_scrolling PUBLIC toolkit_widgets toolkit_shell
                       PRIVATE orvella_warnings)
-# Props are written with designated initializers that leave members out on purpose.
-set(_toolkit_scrolling_cxx_flags -Wno-missing-field-initializers)
-target_compile_options(toolkit_scrolling PRIVATE ${_toolkit_scrolling_cxx_flags})
 target_link_libraries(toolkit INTERFACE toolkit_scrolling)
 
 if(BUILD_TESTING AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/testing.cmake)
@@ -18,7 +15,6 @@ if(BUILD_TESTING AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/testing.cmake)
   if(_toolkit_scrolling_tests)
     orvella_test(NAME toolkit_scrolling_tests SOURCES ${_toolkit_scrolling_tests}
                  LIBS toolkit_scrolling toolkit_testing)
-    target_compile_options(toolkit_scrolling_tests PRIVATE ${_toolkit_scrolling_cxx_flags})
     target_compile_definitions(toolkit_scrolling_tests PRIVATE
       ORVELLA_SCROLLING_OUT_DIR="${CMAKE_BINARY_DIR}/scrolling-out")
   endif()

@@ -10,8 +10,6 @@ target_include_directories(toolkit_shell PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/incl
 target_link_libraries(toolkit_shell PUBLIC toolkit_widgets PRIVATE toolkit_focus orvella_warnings)
 # g++ 12 reports every member left out of a designated initializer, which is how props are
 # meant to be written; the warning says nothing useful about such code.
-set(_toolkit_shell_cxx_flags -Wno-missing-field-initializers)
-target_compile_options(toolkit_shell PRIVATE ${_toolkit_shell_cxx_flags})
 target_link_libraries(toolkit INTERFACE toolkit_shell)
 
 # The testing layer is configured after this one; target names resolve at generate time.
@@ -20,6 +18,5 @@ if(BUILD_TESTING AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/testing.cmake)
   if(_toolkit_shell_tests)
     orvella_test(NAME toolkit_shell_tests SOURCES ${_toolkit_shell_tests}
                  LIBS toolkit_shell toolkit_input toolkit_testing)
-    target_compile_options(toolkit_shell_tests PRIVATE ${_toolkit_shell_cxx_flags})
   endif()
 endif()

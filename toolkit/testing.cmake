@@ -12,8 +12,6 @@ endif()
 add_library(toolkit_control_samples STATIC src/testing/control_samples.cpp)
 target_include_directories(toolkit_control_samples PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
 target_link_libraries(toolkit_control_samples PUBLIC toolkit_controls PRIVATE orvella_warnings)
-# Props are written with designated initializers that leave members out on purpose.
-target_compile_options(toolkit_control_samples PRIVATE -Wno-missing-field-initializers)
 
 add_library(toolkit_testing STATIC
   src/testing/finder.cpp
@@ -36,7 +34,6 @@ if(BUILD_TESTING)
       tests/testing/shell_readers_test.cpp
       tests/testing/enter_text_test.cpp
     LIBS toolkit_testing toolkit_input toolkit_controls)
-  target_compile_options(toolkit_testing_tests PRIVATE -Wno-missing-field-initializers)
   target_compile_definitions(toolkit_testing_tests PRIVATE
     ORVELLA_TESTING_OUT_DIR="${CMAKE_BINARY_DIR}/testing-out")
 endif()
