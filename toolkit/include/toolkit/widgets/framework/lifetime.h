@@ -82,7 +82,7 @@ class Lifetime {
   // Wraps a callback so that it does nothing unless alive() when it is called.
   template <class F>
   auto bind(F fn) const {
-    return [life = *this, fn = std::move(fn)](auto&&... args) mutable {
+    return [life = *this, fn = std::move(fn)](auto&&... args) {
       if (!life.alive()) return;
       fn(std::forward<decltype(args)>(args)...);
     };
