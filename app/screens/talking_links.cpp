@@ -1,19 +1,18 @@
 #include "screens/talking_links.h"
 
-#include "toolkit/foundation/debug_log.h"
+#include "app_root.h"
+#include "dialogs/flag_user_dialog.h"
+#include "screens/profile_screen.h"
 
 namespace app::talking_links {
 
-// The profile screen and the flag dialog are built on another branch; until they are joined
-// here, the taps that open them only say so in the debug log.
 void openProfile(const User& user, bool showLikeButtons, bool hideChatButton) {
-  (void)showLikeButtons;
-  (void)hideChatButton;
-  toolkit::debugLog("openProfile: no profile screen wired for " + user.userId);
+  if (toolkit::NavigatorState* navigator = navigatorKey.currentState())
+    (void)navigator->push(ProfileScreen::route(user, showLikeButtons, hideChatButton));
 }
 
 void openFlagUserDialog(const std::string& userId) {
-  toolkit::debugLog("openFlagUserDialog: no flag dialog wired for " + userId);
+  (void)FlagUserDialog::show(userId);
 }
 
 std::optional<packages::os::ImagePicker> imagePicker() {
