@@ -61,7 +61,7 @@ Future<void> postAnnouncement(std::string kind, std::string text, std::optional<
   const std::string authorId = UserModel::instance().user().userId;
   std::string imageUrl;
   if (kind == values::kMessageTypeImage && imgFile) {
-    ProgressDialog progress(navigatorContext(navigatorKey), true);
+    ProgressDialog progress(navigatorKey, true);
     (void)progress.show("Loading...");
     std::exception_ptr failure;
     try {

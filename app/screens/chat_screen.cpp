@@ -49,7 +49,7 @@ using Session = std::shared_ptr<ChatSession>;
 // The progress dialog of one flow, over the app's navigator: the flow may outlive the screen
 // that started it, and hide() closes only the dialog this flow opened.
 ProgressDialog flowProgress() {
-  return ProgressDialog(navigatorContext(navigatorKey), true);
+  return ProgressDialog(navigatorKey, true);
 }
 
 // Both block directions; the answers go to the screen while it lives. Gives blocked-me.

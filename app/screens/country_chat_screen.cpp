@@ -288,8 +288,8 @@ Future<void> CountryChatScreenState::_sendMessage() {
   return api_->sendMessage(widget().props.roomId, text, me.userId, me.fullname, me.photoLink)
       .then([scroll]() mutable { scroll(); })
       .catchError([information](std::exception_ptr error) {
-        recordError(error, backend::CrashReporter::currentStack(), "country_chat_send");
-        (void)information;
+        recordError(error, backend::CrashReporter::currentStack(), "country_chat_send",
+                    information);
         const RoomSendNotice notice = roomSendNotice(failureText(error));
         showScaffoldMessage(notice.text, {.bgcolor = notice.color});
       });

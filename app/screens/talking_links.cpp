@@ -2,7 +2,9 @@
 
 #include "app_root.h"
 #include "dialogs/flag_user_dialog.h"
+#include "helpers/app_helper.h"
 #include "screens/profile_screen.h"
+#include "toolkit/async/error.h"
 
 namespace app::talking_links {
 

@@ -59,7 +59,7 @@ void ConversationsTabState::initState() {
 
 Future<void> ConversationsTabState::openConversation(backend::DocumentSnapshot summary) {
   AppLocalizations i18n = AppLocalizations::of(navigatorContext(navigatorKey));
-  ProgressDialog progress(navigatorContext(navigatorKey), true);
+  ProgressDialog progress(navigatorKey, true);
   (void)progress.show(i18n.translate("processing"));
   std::exception_ptr failure;
   try {
