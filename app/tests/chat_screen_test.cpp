@@ -73,12 +73,13 @@ class ChatScreenTest : public testing::ScreenTest {
                      {fields::kTimestamp, backend::Timestamp::now()}});
   }
 
-  // Taps the barrier beside the progress dialog, as a user dismissing it does, while it is
-  // still open (the store may have answered already); the point lies over the message list,
-  // where a tap does nothing else.
-  void tapOutside() {
-    if (routesOf(tester()).top().kind == RouteKind::dialog) tester().tapAt({395, 400});
+  // Dismisses the progress dialog the flow has just opened with the back request, as a user
+  // pressing Escape does, before the store can have answered. Gives whether it was open.
+  bool dismissProgress() {
+    const bool open = routesOf(tester()).top().kind == RouteKind::dialog;
+    if (open) navigatorKey.currentState()->maybePop();
     tester().pump();
+    return open;
   }
 
   User other_;
@@ -197,8 +198,9 @@ TEST_F(ChatScreenTest, DeleteChatKeepsTheChatOpenEvenWhenTheProgressWasDismissed
     chooseMenu("Delete conversation");
     ASSERT_TRUE(pumpUntilFound(find::text("DELETE")));
     tester().tap(find::text("DELETE"));
-    tester().pump();
-    if (dismiss) tapOutside();
+    if (dismiss) {
+      EXPECT_TRUE(dismissProgress());
+    }
     ASSERT_TRUE(pumpUntil([&] { return backend().idsIn("Messages/me/ann").empty(); }));
     tester().pump(std::chrono::milliseconds(300));
     EXPECT_THAT(routeKinds(), ElementsAre(RouteKind::page, RouteKind::page));
@@ -219,8 +221,9 @@ TEST_F(ChatScreenTest, DeleteMatchClosesTheDialogAndTheChatButNeverTheHome) {
     chooseMenu("Remove friend");
     ASSERT_TRUE(pumpUntilFound(find::text("DELETE")));
     tester().tap(find::text("DELETE"));
-    tester().pump();
-    if (dismiss) tapOutside();
+    if (dismiss) {
+      EXPECT_TRUE(dismissProgress());
+    }
     ASSERT_TRUE(pumpUntil([&] { return !find::byType<ChatScreen>().exists(); }));
     tester().pump(std::chrono::milliseconds(500));
     EXPECT_THAT(routeKinds(), ElementsAre(RouteKind::page));
@@ -237,8 +240,7 @@ TEST_F(ChatScreenTest, ANewBlockDeletesTheChatAndClosesItAnExistingOneKeepsItWit
   chooseMenu("BLOCK");
   ASSERT_TRUE(pumpUntilFound(find::text("BLOCK").last()));
   tester().tap(find::text("BLOCK").last());
-  tester().pump();
-  tapOutside();  // the user dismisses the progress dialog meanwhile
+  EXPECT_TRUE(dismissProgress());
   ASSERT_TRUE(pumpUntil([&] { return !find::byType<ChatScreen>().exists(); }));
   tester().pump(std::chrono::milliseconds(500));
   EXPECT_THAT(routeKinds(), ElementsAre(RouteKind::page));
@@ -268,8 +270,7 @@ TEST_F(ChatScreenTest, UnblockBringsTheComposerBackAndKeepsTheChat) {
   chooseMenu("UNBLOCK");
   ASSERT_TRUE(pumpUntilFound(find::text("UNBLOCK").last()));
   tester().tap(find::text("UNBLOCK").last());
-  tester().pump();
-  tapOutside();
+  EXPECT_TRUE(dismissProgress());
   ASSERT_TRUE(pumpUntil([&] { return state().blockedByMe() == false; }));
   tester().pump(std::chrono::milliseconds(300));
   EXPECT_THAT(routeKinds(), ElementsAre(RouteKind::page, RouteKind::page));
