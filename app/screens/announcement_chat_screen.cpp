@@ -17,7 +17,6 @@
 #include "toolkit/controls/progress.h"
 #include "toolkit/foundation/debug_log.h"
 #include "toolkit/foundation/text_utils.h"
-#include "toolkit/input/text_field.h"
 #include "toolkit/scrolling/async_builders.h"
 #include "toolkit/scrolling/scroll_view.h"
 #include "toolkit/shell/dialogs.h"
@@ -25,9 +24,8 @@
 #include "toolkit/shell/theme.h"
 #include "toolkit/widgets/widgets.h"
 #include "widgets/announcement_message_card.h"
+#include "widgets/chat_composer.h"
 #include "widgets/chat_message.h"
-#include "widgets/image_source_sheet.h"
-#include "widgets/svg_icon.h"
 
 namespace app {
 
@@ -85,10 +83,10 @@ Future<void> postAnnouncement(std::string kind, std::string text, std::optional<
 }
 
 Task postPickedImage(fs::path file, AppLocalizations i18n, std::function<void()> scrollToNewest,
-                     std::shared_ptr<RouteHandle> sheet) {
+                     RouteHandle sheet) {
   co_await postAnnouncement(values::kMessageTypeImage, {}, std::move(file), std::move(i18n),
                             std::move(scrollToNewest));
-  sheet->remove();
+  sheet.remove();
 }
 
 }  // namespace
@@ -127,32 +125,13 @@ void _AnnouncementChatScreenState::sendText() {
 }
 
 Future<void> _AnnouncementChatScreenState::_getImage() {
-  std::optional<packages::os::ImagePicker> picker = talking_links::imagePicker();
-  if (!picker) {
-    debugLog("No image picker is bound");
-    return Future<void>::value();
-  }
-  auto sheet = std::make_shared<RouteHandle>();
   const AppLocalizations i18n = AppLocalizations::of(context());
   std::function<void()> scroll = whenMounted([this] {
     (void)scrollController_->animateTo(0, std::chrono::milliseconds(500), curves::easeOut);
   });
-  auto pushed = showModalBottomSheet(context(),
-                                     BottomSheetOptions{
-                                         .builder =
-                                             [picker, sheet, i18n, scroll](BuildContext&) {
-                                               return make<ImageSourceSheet>({
-                                                   .onImageSelected =
-                                                       [sheet, i18n, scroll](const fs::path& file) {
-                                                         postPickedImage(file, i18n, scroll, sheet);
-                                                       },
-                                                   .picker = picker,
-                                               });
-                                             },
-                                         .backgroundColor = colors::transparent,
-                                     });
-  *sheet = pushed.route;
-  return pushed.result.then([](const std::optional<std::monostate>&) {});
+  return openImageSheet(context(), [i18n, scroll](const fs::path& file, RouteHandle sheet) {
+    postPickedImage(file, i18n, scroll, sheet);
+  });
 }
 
 WidgetPtr _AnnouncementChatScreenState::buildList(BuildContext&) {
@@ -193,55 +172,18 @@ WidgetPtr _AnnouncementChatScreenState::buildList(BuildContext&) {
   });
 }
 
-WidgetPtr _AnnouncementChatScreenState::_buildTextComposer(BuildContext& context) {
-  const ColorScheme& scheme = Theme::of(context).colorScheme;
-  return make<Container>(
-      {
-          .padding = EdgeInsets::symmetric(4, 4),
-          .color = Theme::of(context).cardColor,
-          .child =
-              make<Row>(
-                  {
-                      .children =
-                          {
-                              make<IconButton>({
-                                  .icon =
-                                      make<SvgIcon>({.assetPath = "assets/icons/camera_icon.svg",
-                                                     .width = 20,
-                                                     .height = 20}),
-                                  .onPressed = whenMounted([this] { (void)_getImage(); }),
-                              }),
-                              make<Expanded>({.child =
-                                                  make<TextField>(
-                                                      {
-                                                          .controller = textController_,
-                                                          .decoration =
-                                                              InputDecoration::collapsed(
-                                                                  "Type an announcement..."),
-                                                          .minLines = 1,
-                                                          .maxLines = 4,
-                                                          .keyboardType = TextInputType::multiline,
-                                                          .onChanged = whenMounted(
-                                                              [this](const std::string& text) {
-                                                                // Nothing blank goes to every user.
-                                                                setState([&] {
-                                                                  isComposing_ =
-                                                                      !trimWhitespace(text).empty();
-                                                                });
-                                                              }),
-                                                      })}),
-                              make<IconButton>({
-                                  .icon = make<Icon>({.icon = Icons::send}),
-                                  .onPressed = isComposing_ ? std::
-                                                                  function<void()>(whenMounted(
-                                                                      [this] { sendText(); }))
-                                                            : std::function<void()>(),
-                                  .color = scheme.primary,
-                                  .disabledColor = scheme.onSurface.withOpacity(0.6),
-                              }),
-                          },
-                  }),
-      });
+WidgetPtr _AnnouncementChatScreenState::_buildTextComposer(BuildContext&) {
+  return make<ChatComposer>({
+      .leading = {cameraButton(whenMounted([this] { (void)_getImage(); }))},
+      .controller = textController_,
+      .hint = "Type an announcement...",
+      .onChanged = whenMounted([this](const std::string& text) {
+        // Nothing blank goes to every user.
+        setState([&] { isComposing_ = !trimWhitespace(text).empty(); });
+      }),
+      .onSend = isComposing_ ? std::function<void()>(whenMounted([this] { sendText(); }))
+                             : std::function<void()>(),
+  });
 }
 
 WidgetPtr _AnnouncementChatScreenState::build(BuildContext& context) {

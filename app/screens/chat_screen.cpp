@@ -21,7 +21,6 @@
 #include "toolkit/controls/popup_menu.h"
 #include "toolkit/foundation/debug_log.h"
 #include "toolkit/foundation/text_utils.h"
-#include "toolkit/input/text_field.h"
 #include "toolkit/scrolling/async_builders.h"
 #include "toolkit/scrolling/refresh_indicator.h"
 #include "toolkit/scrolling/scroll_view.h"
@@ -29,8 +28,8 @@
 #include "toolkit/shell/scaffold.h"
 #include "toolkit/shell/theme.h"
 #include "toolkit/widgets/widgets.h"
+#include "widgets/chat_composer.h"
 #include "widgets/chat_message.h"
-#include "widgets/image_source_sheet.h"
 #include "widgets/progress.h"
 #include "widgets/svg_icon.h"
 
@@ -211,11 +210,11 @@ Task unblockFlow(Session session) {
 }
 
 // Sends the picked image, then closes the sheet it came from.
-Task sendPickedImage(Session session, fs::path file, std::shared_ptr<RouteHandle> sheet) {
+Task sendPickedImage(Session session, fs::path file, RouteHandle sheet) {
   const bool gone = co_await sendMessage(
       session,
-      Outgoing{.type = values::kMessageTypeImage, .imgFile = std::move(file), .topOfFlow = *sheet});
-  sheet->remove();
+      Outgoing{.type = values::kMessageTypeImage, .imgFile = std::move(file), .topOfFlow = sheet});
+  sheet.remove();
   // The send closed the sheet already when the other account was gone; the chat goes too.
   if (gone) session->screenRoute.remove();
 }
@@ -296,29 +295,10 @@ void ChatScreenState::sendText() {
 }
 
 Future<void> ChatScreenState::_getImage() {
-  std::optional<packages::os::ImagePicker> picker = talking_links::imagePicker();
-  if (!picker) {
-    debugLog("No image picker is bound");
-    return Future<void>::value();
-  }
-  auto sheet = std::make_shared<RouteHandle>();
   Session session = session_;
-  auto pushed =
-      showModalBottomSheet(context(), BottomSheetOptions{
-                                          .builder =
-                                              [session, sheet, picker](BuildContext&) {
-                                                return make<ImageSourceSheet>({
-                                                    .onImageSelected =
-                                                        [session, sheet](const fs::path& file) {
-                                                          sendPickedImage(session, file, sheet);
-                                                        },
-                                                    .picker = picker,
-                                                });
-                                              },
-                                          .backgroundColor = colors::transparent,
-                                      });
-  *sheet = pushed.route;
-  return pushed.result.then([](const std::optional<std::monostate>&) {});
+  return openImageSheet(context(), [session](const fs::path& file, RouteHandle sheet) {
+    sendPickedImage(session, file, sheet);
+  });
 }
 
 void ChatScreenState::_close() {
@@ -518,68 +498,31 @@ WidgetPtr ChatScreenState::_showMessages(BuildContext&) {
 
 WidgetPtr ChatScreenState::_textComposer(BuildContext& context) {
   if (blockedByMe_ == true) return make<SizedBox>({});
-  const ColorScheme& scheme = Theme::of(context).colorScheme;
   const AppLocalizations& i18n = AppLocalizations::of(context);
-  return make<Container>(
-      {
-          .padding = EdgeInsets::symmetric(4, 4),
-          .color = Theme::of(context).cardColor,
-          .child =
-              make<Row>(
-                  {
-                      .children =
-                          {
-                              make<IconButton>({
-                                  .icon =
-                                      make<SvgIcon>({.assetPath = "assets/icons/camera_icon.svg",
-                                                     .width = 20,
-                                                     .height = 20}),
-                                  .onPressed = whenMounted([this] {
-                                    auto scroll =
-                                        whenMounted([this] { (void)_scrollMessageList(); });
-                                    (void)_getImage().then([scroll]() mutable { scroll(); });
-                                  }),
-                              }),
-                              make<IconButton>({
-                                  .icon = make<Icon>({.icon = Icons::locationOn}),
-                                  .onPressed = whenMounted([this] {
-                                    const backend::GeoPoint at =
-                                        UserModel::instance().user().geoPoint;
-                                    if (at.latitude == 0 && at.longitude == 0)
-                                      (void)_scrollMessageList();
-                                  }),
-                              }),
-                              make<
-                                  Expanded>({.child =
-                                                 make<TextField>({
-                                                     .controller = textController_,
-                                                     .decoration = InputDecoration::collapsed(
-                                                         i18n.translate("type_a_message")),
-                                                     .minLines = 1,
-                                                     .maxLines = 4,
-                                                     .keyboardType = TextInputType::multiline,
-                                                     .onChanged =
-                                                         whenMounted(
-                                                             [this](const std::string& text) {
-                                                               // Blank text is never sent.
-                                                               setState([&] {
-                                                                 sendEnabled_ =
-                                                                     !trimWhitespace(text).empty();
-                                                               });
-                                                             }),
-                                                 })}),
-                              make<IconButton>({
-                                  .icon = make<Icon>({.icon = Icons::send}),
-                                  .onPressed = sendEnabled_ ? std::
-                                                                  function<void()>(whenMounted(
-                                                                      [this] { sendText(); }))
-                                                            : std::function<void()>(),
-                                  .color = scheme.primary,
-                                  .disabledColor = scheme.onSurface.withOpacity(0.6),
-                              }),
-                          },
+  return make<ChatComposer>({
+      .leading =
+          {
+              cameraButton(whenMounted([this] {
+                auto scroll = whenMounted([this] { (void)_scrollMessageList(); });
+                (void)_getImage().then([scroll]() mutable { scroll(); });
+              })),
+              make<IconButton>({
+                  .icon = make<Icon>({.icon = Icons::locationOn}),
+                  .onPressed = whenMounted([this] {
+                    const backend::GeoPoint at = UserModel::instance().user().geoPoint;
+                    if (at.latitude == 0 && at.longitude == 0) (void)_scrollMessageList();
                   }),
-      });
+              }),
+          },
+      .controller = textController_,
+      .hint = i18n.translate("type_a_message"),
+      .onChanged = whenMounted([this](const std::string& text) {
+        // Blank text is never sent.
+        setState([&] { sendEnabled_ = !trimWhitespace(text).empty(); });
+      }),
+      .onSend = sendEnabled_ ? std::function<void()>(whenMounted([this] { sendText(); }))
+                             : std::function<void()>(),
+  });
 }
 
 WidgetPtr ChatScreenState::build(BuildContext& context) {

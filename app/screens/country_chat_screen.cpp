@@ -27,6 +27,7 @@
 #include "toolkit/shell/snack_bar.h"
 #include "toolkit/shell/theme.h"
 #include "toolkit/widgets/widgets.h"
+#include "widgets/chat_composer.h"
 #include "widgets/chat_message.h"
 #include "widgets/progress.h"
 
@@ -532,54 +533,24 @@ WidgetPtr CountryChatScreenState::_showMessages(BuildContext& context) {
   });
 }
 
-WidgetPtr CountryChatScreenState::_textComposer(BuildContext& context) {
-  const ColorScheme& scheme = Theme::of(context).colorScheme;
-  auto send = whenMounted([this] { (void)_sendMessage(); });
-  return make<Container>(
-      {
-          .padding = EdgeInsets::fromLTRB(16, 4, 4, 4),
-          .color = Theme::of(context).cardColor,
-          .child =
-              make<Row>(
-                  {
-                      .children =
-                          {
-                              make<Expanded>({.child =
-                                                  make<TextField>(
-                                                      {
-                                                          .controller = textController_,
-                                                          .focusNode = focusNode_,
-                                                          .decoration = InputDecoration::collapsed(
-                                                              "Write a message\u2026"),
-                                                          .minLines = 1,
-                                                          .maxLines = 4,
-                                                          .keyboardType = TextInputType::multiline,
-                                                          // Enter sends; Shift+Enter breaks the
-                                                          // line.
-                                                          .textInputAction = TextInputAction::send,
-                                                          .onChanged = whenMounted(
-                                                              [this](const std::string& text) {
-                                                                setState([&] {
-                                                                  sendEnabled_ =
-                                                                      !trimWhitespace(text).empty();
-                                                                });
-                                                              }),
-                                                          .onSubmitted = whenMounted(
-                                                              [this](const std::string&) {
-                                                                if (sendEnabled_)
-                                                                  (void)_sendMessage();
-                                                              }),
-                                                      })}),
-                              make<IconButton>({
-                                  .icon = make<Icon>({.icon = Icons::send}),
-                                  .onPressed = sendEnabled_ ? std::function<void()>(send)
-                                                            : std::function<void()>(),
-                                  .color = scheme.primary,
-                                  .disabledColor = colors::grey,
-                              }),
-                          },
-                  }),
-      });
+WidgetPtr CountryChatScreenState::_textComposer(BuildContext&) {
+  return make<ChatComposer>({
+      .controller = textController_,
+      .focusNode = focusNode_,
+      .hint = "Write a message\u2026",
+      // Enter sends; Shift+Enter breaks the line.
+      .textInputAction = TextInputAction::send,
+      .onChanged = whenMounted([this](const std::string& text) {
+        setState([&] { sendEnabled_ = !trimWhitespace(text).empty(); });
+      }),
+      .onSubmitted = whenMounted([this](const std::string&) {
+        if (sendEnabled_) (void)_sendMessage();
+      }),
+      .onSend = sendEnabled_ ? std::function<void()>(whenMounted([this] { (void)_sendMessage(); }))
+                             : std::function<void()>(),
+      .disabledColor = colors::grey,
+      .padding = EdgeInsets::fromLTRB(16, 4, 4, 4),
+  });
 }
 
 WidgetPtr CountryChatScreenState::build(BuildContext& context) {

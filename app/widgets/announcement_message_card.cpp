@@ -8,7 +8,7 @@
 #include "toolkit/shell/navigator.h"
 #include "toolkit/shell/theme.h"
 #include "toolkit/widgets/widgets.h"
-#include "widgets/show_full_image_screen.h"
+#include "widgets/chat_composer.h"
 
 namespace app {
 
@@ -22,12 +22,7 @@ WidgetPtr AnnouncementMessageCard::build(BuildContext& context) const {
   if (showsImage) {
     const std::string link = *props.imageUrl;
     children.push_back(make<GestureDetector>({
-        .onTap =
-            [&context, link] {
-              (void)Navigator::of(context).push(makePageRoute(
-                  [link](BuildContext&) { return make<ShowFullImageScreen>({.imageUrl = link}); },
-                  "full image"));
-            },
+        .onTap = [&context, link] { pushFullImage(context, link); },
         .child = make<Hero>({
             .tag = link,
             .child = make<ClipRRect>({

@@ -15,7 +15,7 @@
 #include "toolkit/shell/navigator.h"
 #include "toolkit/shell/theme.h"
 #include "toolkit/widgets/widgets.h"
-#include "widgets/show_full_image_screen.h"
+#include "widgets/chat_composer.h"
 
 namespace app {
 
@@ -99,12 +99,7 @@ WidgetPtr ChatMessage::build(BuildContext& context) const {
   if (props.isImage) {
     const std::string link = props.imageLink;
     bubble = make<GestureDetector>({
-        .onTap =
-            [&context, link] {
-              (void)Navigator::of(context).push(makePageRoute(
-                  [link](BuildContext&) { return make<ShowFullImageScreen>({.imageUrl = link}); },
-                  "full image"));
-            },
+        .onTap = [&context, link] { pushFullImage(context, link); },
         .child = make<Hero>({
             .tag = link,
             .child = make<Card>({
