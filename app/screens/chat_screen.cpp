@@ -21,7 +21,6 @@
 #include "toolkit/controls/popup_menu.h"
 #include "toolkit/foundation/debug_log.h"
 #include "toolkit/foundation/text_utils.h"
-#include "toolkit/scrolling/async_builders.h"
 #include "toolkit/scrolling/refresh_indicator.h"
 #include "toolkit/scrolling/scroll_view.h"
 #include "toolkit/shell/dialogs.h"
@@ -256,12 +255,23 @@ void ChatScreenState::didChangeDependencies() {
 }
 
 void ChatScreenState::dispose() {
-  // The list's stream builder ends the live query with it; flows that are still running keep
-  // the session, not the state.
+  // Flows that are still running keep the session, not the state.
+  subscription_.cancel();
 }
 
 void ChatScreenState::openMessages() {
-  messages_ = session_->messages.getMessages(widget().props.user.userId);
+  subscription_ = session_->messages.getMessages(widget().props.user.userId)
+                      .listen(StreamListener<backend::QuerySnapshot>{
+                          .onData = whenMounted([this](const backend::QuerySnapshot& snapshot) {
+                            setState([&] {
+                              messages_ = std::make_shared<const backend::QuerySnapshot>(snapshot);
+                              messagesFailed_ = false;
+                            });
+                          }),
+                          .onError = whenMounted([this](std::exception_ptr) {
+                            setState([&] { messagesFailed_ = true; });
+                          }),
+                      });
 }
 
 Future<bool> ChatScreenState::_checkBlockedUser() {
@@ -446,51 +456,44 @@ WidgetPtr ChatScreenState::buildMenu(BuildContext& context) {
 }
 
 WidgetPtr ChatScreenState::_showMessages(BuildContext&) {
-  return make<StreamBuilder<backend::QuerySnapshot>>({
-      .stream = messages_,
-      .builder = [this](BuildContext& context,
-                        const AsyncSnapshot<backend::QuerySnapshot>& snapshot) -> WidgetPtr {
-        if (snapshot.hasError()) {
-          return make<RefreshIndicator>({
-              .onRefresh =
-                  [this] {
-                    if (mounted()) setState([&] { openMessages(); });
-                    return Future<void>::value();
-                  },
-              .child = make<ListView>({
-                  .physics = ScrollPhysics::clamping,
-                  .children = {make<SizedBox>({.height = 200}),
-                               make<Center>({.child = make<Text>({.data = kLoadFailed})})},
-              }),
-          });
-        }
-        if (!snapshot.hasData()) return make<MyCircularProgress>();
-        auto docs = std::make_shared<const std::vector<backend::DocumentSnapshot>>(
-            snapshot.requireData().docs());
-        const std::string ownId = UserModel::instance().user().userId;
-        const std::string ownPhoto = UserModel::instance().user().photoLink;
-        const std::string otherPhoto = widget().props.user.photoLink;
-        (void)context;
-        return make<ListView>({
-            .reverse = true,
-            .controller = scrollController_,
-            .itemCount = int(docs->size()),
-            .itemBuilder = [docs, ownId, ownPhoto, otherPhoto](BuildContext&,
-                                                               int index) -> WidgetPtr {
-              const backend::DocumentSnapshot& doc = (*docs)[docs->size() - 1 - size_t(index)];
-              if (doc.data().empty()) return make<SizedBox>({.key = valueKey(doc.id())});
-              const ChatLine line = readChatLine(doc.data());
-              const bool mine = line.senderId == ownId;
-              return make<ChatMessage>({
-                  .key = valueKey(doc.id()),
-                  .isUserSender = mine,
-                  .userPhotoLink = mine ? ownPhoto : otherPhoto,
-                  .isImage = line.type == values::kMessageTypeImage,
-                  .imageLink = line.imageLink,
-                  .messageText = line.text,
-                  .timeText = line.timeText,
-              });
+  if (messagesFailed_) {
+    return make<RefreshIndicator>({
+        .onRefresh =
+            [this] {
+              if (!mounted()) return Future<void>::value();
+              setState([&] { messagesFailed_ = false; });
+              openMessages();
+              return Future<void>::value();
             },
+        .child = make<ListView>({
+            .children = {make<SizedBox>({.height = 200}),
+                         make<Center>({.child = make<Text>({.data = kLoadFailed})})},
+        }),
+    });
+  }
+  if (!messages_) return make<MyCircularProgress>();
+  // The list reads the snapshot it was built with; a new one comes with a rebuild.
+  std::shared_ptr<const backend::QuerySnapshot> docs = messages_;
+  const std::string ownId = UserModel::instance().user().userId;
+  const std::string ownPhoto = UserModel::instance().user().photoLink;
+  const std::string otherPhoto = widget().props.user.photoLink;
+  return make<ListView>({
+      .reverse = true,
+      .controller = scrollController_,
+      .itemCount = int(docs->size()),
+      .itemBuilder = [docs, ownId, ownPhoto, otherPhoto](BuildContext&, int index) -> WidgetPtr {
+        const backend::DocumentSnapshot& doc = docs->docs()[docs->size() - 1 - size_t(index)];
+        if (doc.data().empty()) return make<SizedBox>({.key = valueKey(doc.id())});
+        const ChatLine line = readChatLine(doc.data());
+        const bool mine = line.senderId == ownId;
+        return make<ChatMessage>({
+            .key = valueKey(doc.id()),
+            .isUserSender = mine,
+            .userPhotoLink = mine ? ownPhoto : otherPhoto,
+            .isImage = line.type == values::kMessageTypeImage,
+            .imageLink = line.imageLink,
+            .messageText = line.text,
+            .timeText = line.timeText,
         });
       },
   });

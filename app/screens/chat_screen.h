@@ -109,7 +109,10 @@ class ChatScreenState final : public toolkit::State<ChatScreen> {
   std::shared_ptr<toolkit::ScrollController> scrollController_ =
       std::make_shared<toolkit::ScrollController>();
   std::shared_ptr<ChatSession> session_;
-  toolkit::Stream<backend::QuerySnapshot> messages_;
+  toolkit::StreamSubscription subscription_;
+  // The latest snapshot of the own copy, shared with the list built from it; nothing yet.
+  std::shared_ptr<const backend::QuerySnapshot> messages_;
+  bool messagesFailed_ = false;
   bool sendEnabled_ = false;
   std::optional<bool> blockedByMe_;
   bool blockedMe_ = false;
