@@ -158,7 +158,7 @@ TEST_F(ChatScreenTest, WhenIBlockTheOtherUserTheComposerIsGoneAndTheMenuOffersUn
   block("me", "ann");
   openChat();
   EXPECT_EQ(state().blockedByMe(), true);
-  EXPECT_FALSE(find::byType<TextField>().exists());
+  EXPECT_TRUE(pumpUntil([&] { return !find::byType<TextField>().exists(); }));
   tester().tap(find::byIcon(Icons::moreVert));
   ASSERT_TRUE(pumpUntilFound(find::text("UNBLOCK")));
   EXPECT_FALSE(find::text("BLOCK").exists());

@@ -11,6 +11,7 @@
 #include "screens/country_chat_screen.h"
 #include "tests/support/screen_fixture.h"
 #include "toolkit/controls/icons.h"
+#include "toolkit/input/clipboard.h"
 #include "toolkit/input/editable_text.h"
 #include "toolkit/input/keys.h"
 #include "toolkit/input/text_field.h"
@@ -217,6 +218,34 @@ TEST_F(CountryChatScreenTest, MessagesOfABlockedUserShowAsPlaceholders) {
   EXPECT_EQ(find::text("Message from blocked user hidden").count(), 2);
   EXPECT_TRUE(find::text("message 10").exists());
   EXPECT_FALSE(find::text("message 0").exists());
+}
+
+TEST_F(CountryChatScreenTest, TheLongPressSheetReportsOnceStoredAndCopiesTheText) {
+  seed(1);
+  openRoom();
+  ASSERT_TRUE(pumpUntilFound(find::text("message 0")));
+  tester().longPress(find::text("message 0"));
+  ASSERT_TRUE(pumpUntilFound(find::text("Copy text")));
+  tester().tap(find::text("Copy text"));
+  tester().pump(std::chrono::milliseconds(400));
+  EXPECT_EQ(Clipboard::readNow(), "message 0");
+  EXPECT_EQ(snackBarsOf(tester()).currentText(), "Copied to clipboard");
+  EXPECT_FALSE(find::text("Copy text").exists());
+
+  scaffoldMessengerKey.currentState()->clearSnackBars();
+  tester().pump(std::chrono::seconds(1));  // the notice leaves the message uncovered
+  tester().longPress(find::text("message 0"));
+  ASSERT_TRUE(pumpUntilFound(find::text("Report")));
+  tester().tap(find::text("Report"));
+  ASSERT_TRUE(pumpUntil(
+      [&] { return snackBarsOf(tester()).currentText() == "Message reported to moderators"; }));
+  const std::vector<std::string> reports = backend().idsIn("CountryChatReports");
+  ASSERT_EQ(reports.size(), 1u) << "the notice shows once the report is stored";
+  const backend::Map report = *backend().read("CountryChatReports/" + reports.front());
+  EXPECT_EQ(report.find(fields::kRoomId)->asString(), "TH");
+  EXPECT_EQ(report.find(fields::kMessageId)->asString(), "m1000");
+  EXPECT_EQ(report.find(fields::kReportedUserId)->asString(), "ann");
+  EXPECT_EQ(report.find(fields::kReporterUserId)->asString(), "me");
 }
 
 }  // namespace
