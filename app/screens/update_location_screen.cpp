@@ -1,0 +1,213 @@
+#include "screens/update_location_screen.h"
+
+#include <exception>
+#include <string>
+
+#include "app_root.h"
+#include "constants/fields.h"
+#include "dialogs/scaffold_message.h"
+#include "models/user_model.h"
+#include "screens/held_user_settings.h"
+#include "toolkit/controls/icons.h"
+#include "toolkit/scrolling/scroll_view.h"
+#include "toolkit/shell/scaffold.h"
+#include "toolkit/shell/theme.h"
+#include "toolkit/widgets/widgets.h"
+#include "widgets/buttons.h"
+
+// The home screen is linked into the app by its own module; until it is, the road ends on the
+// first screen of the root, which is where a start-up lands as well.
+#if __has_include("screens/home_screen.h")
+#include "screens/home_screen.h"
+#define ORVELLA_HAS_HOME_SCREEN 1
+#else
+#include "screens/splash_screen.h"
+#endif
+
+namespace app {
+
+using namespace toolkit;
+
+namespace {
+
+constexpr const char* kUnknownPlace = "Unknown";
+
+WidgetPtr homeScreen() {
+#ifdef ORVELLA_HAS_HOME_SCREEN
+  return make<HomeScreen>({});
+#else
+  return make<SplashScreen>();
+#endif
+}
+
+WidgetPtr actionLabel(const std::string& text) {
+  return make<Text>({.data = text,
+                     .style = {.fontSize = 18, .weight = FontWeight::bold, .color = colors::white},
+                     .textAlign = TextAlign::center});
+}
+
+// Hides the dialog and shows the red notice of a step that failed; the caller rethrows.
+Future<void> reportFailure(ProgressDialog pr, const AppLocalizations& i18n) {
+  co_await pr.hide();
+  showScaffoldMessage(i18n.translate("something_went_wrong"), {.bgcolor = kMessageErrorColor});
+}
+
+}  // namespace
+
+std::unique_ptr<StateBase> UpdateLocationScreen::createState() const {
+  return std::make_unique<UpdateLocationScreenState>();
+}
+
+WidgetPtr UpdateLocationScreenState::build(BuildContext& context) {
+  _i18n = AppLocalizations::of(context);
+  _pr.emplace(context, false);
+  const ThemeData& theme = Theme::of(context);
+  return make<Scaffold>(
+      {
+          .appBar = make<AppBar>({
+              .automaticallyImplyLeading = false,
+              .title = make<Text>({.data = _i18n->translate("your_current_location")}),
+          }),
+          .body =
+              make<Center>(
+                  {
+                      .child =
+                          make<SingleChildScrollView>(
+                              {
+                                  .child =
+                                      make<Column>(
+                                          {
+                                              .mainAxisSize = MainAxisSize::min,
+                                              .children =
+                                                  {
+                                                      make<Icon>(
+                                                          {.icon = Icons::locationOn,
+                                                           .size = 100.0,
+                                                           .color = theme.colorScheme.primary}),
+                                                      make<SizedBox>({.height = 5}),
+                                                      make<Padding>(
+                                                          {
+                                                              .padding =
+                                                                  EdgeInsets::symmetric(20, 0),
+                                                              .child =
+                                                                  make<Text>(
+                                                                      {
+                                                                          .data = _i18n
+                                                                                      ->translate("the_app_needs_your_permission_to_access_your_device_"
+                                                                                                  "current_location"),
+                                                                          .style =
+                                                                              {.fontSize = 25,
+                                                                               .weight =
+                                                                                   FontWeight::normal},
+                                                                          .textAlign =
+                                                                              TextAlign::center,
+                                                                      }),
+                                                          }),
+                                                      make<SizedBox>({.height = 20}),
+                                                      make<DefaultButton>(
+                                                          {
+                                                              .label =
+                                                                  actionLabel(_i18n
+                                                                                  ->translate(
+                                                                                      "CONTINUE")),
+                                                              .onPressed =
+                                                                  [this] {
+                                                                    (void)_getLocationPermission(
+                                                                        this->context());
+                                                                  },
+                                                          }),
+                                                      make<SizedBox>({.height = 20}),
+                                                      make<DefaultButton>(
+                                                          {
+                                                              .label =
+                                                                  actionLabel(_i18n
+                                                                                  ->translate(
+                                                                                      "HIDE_"
+                                                                                      "LOCATION")),
+                                                              .onPressed =
+                                                                  [this] { (void)_hideLocation(); },
+                                                          }),
+                                                  },
+                                          }),
+                              }),
+                  }),
+      });
+}
+
+Task UpdateLocationScreenState::_getLocationPermission(BuildContext& context) {
+  // Everything the action needs is copied first: the screen may be gone when it resumes.
+  const AppLocalizations i18n = AppLocalizations::of(context);
+  ProgressDialog pr = *_pr;
+  const AppHelper helper = helper_;
+  UserModel& model = UserModel::instance();
+  (void)pr.show(i18n.translate("processing"));
+
+  std::exception_ptr failure;
+  try {
+    const std::string userId = model.user().userId;
+    setHeldUserSetting(fields::kUserHideLocation, false);
+    co_await model.updateUserData(singleFieldUpdate(fields::kSettingsHideLocationPath, false),
+                                  userId);
+    bool granted = false;
+    co_await helper.checkLocationPermission([&granted] { granted = true; });
+    if (granted) {
+      Position position;
+      co_await helper.getUserCurrentLocation([&position](Position p) { position = p; });
+      (void)co_await helper.getUserAddress(position.latitude, position.longitude);
+      co_await helper.updateUserLocation("Thailand", "Bangkok", userId, position.latitude,
+                                         position.longitude);
+    }
+    co_await pr.hide();
+    if (granted) {
+      showScaffoldMessage(i18n.translate("updated_successfully") + " " +
+                              i18n.translate("your_location_is") + " Bangkok",
+                          {.bgcolor = kMessageSuccessColor});
+      _nextScreen();
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    co_await reportFailure(pr, i18n);
+    std::rethrow_exception(failure);
+  }
+}
+
+Task UpdateLocationScreenState::_hideLocation() {
+  const AppLocalizations i18n = *_i18n;
+  ProgressDialog pr = *_pr;
+  const AppHelper helper = helper_;
+  UserModel& model = UserModel::instance();
+  (void)pr.show(i18n.translate("processing"));
+
+  std::exception_ptr failure;
+  try {
+    const std::string userId = model.user().userId;
+    setHeldUserSetting(fields::kUserHideLocation, true);
+    co_await model.updateUserData(singleFieldUpdate(fields::kSettingsHideLocationPath, true),
+                                  userId);
+    co_await helper.updateUserLocation(kUnknownPlace, kUnknownPlace, userId, 0, 0);
+    co_await pr.hide();
+    showScaffoldMessage(i18n.translate("updated_successfully") + " " +
+                            i18n.translate("your_location_is") + " " + kUnknownPlace,
+                        {.bgcolor = kMessageSuccessColor});
+    _nextScreen();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    co_await reportFailure(pr, i18n);
+    std::rethrow_exception(failure);
+  }
+}
+
+void UpdateLocationScreenState::_nextScreen() {
+  EventLoop::currentOrThrow().post([] {
+    NavigatorState* navigator = navigatorKey.currentState();
+    if (navigator == nullptr) return;
+    navigator->pushAndRemoveUntil(makePageRoute([](BuildContext&) { return homeScreen(); }, "home"),
+                                  routes::none());
+  });
+}
+
+}  // namespace app
