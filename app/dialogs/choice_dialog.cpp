@@ -35,72 +35,50 @@ class ChoiceDialogView final : public StatelessWidget {
           .title = make<Text>({.data = choice.shown}),
       }));
     }
-    return make<Dialog>(
-        {
-            .backgroundColor = theme.cardColor,
-            .elevation = 3,
-            .borderRadius = BorderRadius::circular(8),
-            .child =
-                make<Column>(
-                    {
-                        .mainAxisSize = MainAxisSize::min,
-                        .crossAxisAlignment = CrossAxisAlignment::stretch,
-                        .children =
-                            {
-                                make<Padding>(
-                                    {
-                                        .padding = EdgeInsets::all(16),
-                                        .child =
-                                            make<
-                                                Row>({.children =
-                                                          {
-                                                              make<Icon>({.icon = parts_.icon}),
-                                                              make<SizedBox>({.width = 5}),
-                                                              make<Flexible>({.child =
-                                                                                  make<Text>({
-                                                                                      .data = parts_.title,
-                                                                                      .style =
-                                                                                          {
-                                                                                              .fontSize =
-                                                                                                  20,
-                                                                                              .weight = FontWeight::bold,
-                                                                                          },
-                                                                                  })}),
-                                                          }}),
-                                    }),
-                                make<Divider>(),
-                                make<Flexible>(
-                                    {.child = make<SingleChildScrollView>({
+    WidgetPtr header = make<Padding>({
+        .padding = EdgeInsets::all(16),
+        .child = make<Row>(
+            {.children =
+                 {
+                     make<Icon>({.icon = parts_.icon}),
+                     make<SizedBox>({.width = 5}),
+                     make<Flexible>({.child = make<Text>({
+                                         .data = parts_.title,
+                                         .style = {.fontSize = 20, .weight = FontWeight::bold},
+                                     })}),
+                 }}),
+    });
+    WidgetPtr list = make<Flexible>({.child = make<SingleChildScrollView>({
                                          .child = make<Column>({
                                              .mainAxisSize = MainAxisSize::min,
                                              .crossAxisAlignment = CrossAxisAlignment::stretch,
-                                             .children = rows,
+                                             .children = std::move(rows),
                                          }),
-                                     })}),
-                                make<Divider>(),
-                                make<Row>(
-                                    {
-                                        .mainAxisAlignment = MainAxisAlignment::spaceEvenly,
-                                        .children =
-                                            {
-                                                make<TextButton>(
-                                                    {.onPressed = parts_.onCancel,
-                                                     .child =
-                                                         make<Text>({.data = parts_.cancelText})}),
-                                                make<TextButton>(
-                                                    {
-                                                        .onPressed = parts_.onSave,
-                                                        .style = {.foregroundColor =
-                                                                      theme
-                                                                          .colorScheme.primary},
-                                                        .child =
-                                                            make<Text>({.data = parts_.saveText}),
-                                                    }),
-                                            },
-                                    }),
-                            },
-                    }),
-        });
+                                     })});
+    WidgetPtr buttons = make<Row>({
+        .mainAxisAlignment = MainAxisAlignment::spaceEvenly,
+        .children =
+            {
+                make<TextButton>({.onPressed = parts_.onCancel,
+                                  .child = make<Text>({.data = parts_.cancelText})}),
+                make<TextButton>({
+                    .onPressed = parts_.onSave,
+                    .style = {.foregroundColor = theme.colorScheme.primary},
+                    .child = make<Text>({.data = parts_.saveText}),
+                }),
+            },
+    });
+    return make<Dialog>({
+        .backgroundColor = theme.cardColor,
+        .elevation = 3,
+        .borderRadius = BorderRadius::circular(8),
+        .child = make<Column>({
+            .mainAxisSize = MainAxisSize::min,
+            .crossAxisAlignment = CrossAxisAlignment::stretch,
+            .children = {std::move(header), make<Divider>(), std::move(list), make<Divider>(),
+                         std::move(buttons)},
+        }),
+    });
   }
 
  private:

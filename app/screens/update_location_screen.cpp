@@ -1,6 +1,7 @@
 #include "screens/update_location_screen.h"
 
 #include <exception>
+#include <functional>
 #include <string>
 
 #include "app_root.h"
@@ -40,10 +41,18 @@ WidgetPtr homeScreen() {
 #endif
 }
 
-WidgetPtr actionLabel(const std::string& text) {
-  return make<Text>({.data = text,
-                     .style = {.fontSize = 18, .weight = FontWeight::bold, .color = colors::white},
-                     .textAlign = TextAlign::center});
+// A wide action button with a white bold label, kept off the window's edges.
+WidgetPtr actionButton(const std::string& label, std::function<void()> onPressed) {
+  return make<Padding>({
+      .padding = EdgeInsets::symmetric(20, 0),
+      .child = make<DefaultButton>({
+          .label = make<Text>(
+              {.data = label,
+               .style = {.fontSize = 18, .weight = FontWeight::bold, .color = colors::white},
+               .textAlign = TextAlign::center}),
+          .onPressed = std::move(onPressed),
+      }),
+  });
 }
 
 // Hides the dialog and shows the red notice of a step that failed; the caller rethrows.
@@ -62,76 +71,33 @@ WidgetPtr UpdateLocationScreenState::build(BuildContext& context) {
   _i18n = AppLocalizations::of(context);
   _pr.emplace(context, false);
   const ThemeData& theme = Theme::of(context);
-  return make<Scaffold>(
-      {
-          .appBar = make<AppBar>({
-              .automaticallyImplyLeading = false,
-              .title = make<Text>({.data = _i18n->translate("your_current_location")}),
-          }),
-          .body =
-              make<Center>(
-                  {
-                      .child =
-                          make<SingleChildScrollView>(
-                              {
-                                  .child =
-                                      make<Column>(
-                                          {
-                                              .mainAxisSize = MainAxisSize::min,
-                                              .children =
-                                                  {
-                                                      make<Icon>(
-                                                          {.icon = Icons::locationOn,
-                                                           .size = 100.0,
-                                                           .color = theme.colorScheme.primary}),
-                                                      make<SizedBox>({.height = 5}),
-                                                      make<Padding>(
-                                                          {
-                                                              .padding =
-                                                                  EdgeInsets::symmetric(20, 0),
-                                                              .child =
-                                                                  make<Text>(
-                                                                      {
-                                                                          .data = _i18n
-                                                                                      ->translate("the_app_needs_your_permission_to_access_your_device_"
-                                                                                                  "current_location"),
-                                                                          .style =
-                                                                              {.fontSize = 25,
-                                                                               .weight =
-                                                                                   FontWeight::normal},
-                                                                          .textAlign =
-                                                                              TextAlign::center,
-                                                                      }),
-                                                          }),
-                                                      make<SizedBox>({.height = 20}),
-                                                      make<DefaultButton>(
-                                                          {
-                                                              .label =
-                                                                  actionLabel(_i18n
-                                                                                  ->translate(
-                                                                                      "CONTINUE")),
-                                                              .onPressed =
-                                                                  [this] {
-                                                                    (void)_getLocationPermission(
-                                                                        this->context());
-                                                                  },
-                                                          }),
-                                                      make<SizedBox>({.height = 20}),
-                                                      make<DefaultButton>(
-                                                          {
-                                                              .label =
-                                                                  actionLabel(_i18n
-                                                                                  ->translate(
-                                                                                      "HIDE_"
-                                                                                      "LOCATION")),
-                                                              .onPressed =
-                                                                  [this] { (void)_hideLocation(); },
-                                                          }),
-                                                  },
-                                          }),
-                              }),
-                  }),
-      });
+  const std::string request =
+      _i18n->translate("the_app_needs_your_permission_to_access_your_device_current_location");
+  WidgetList content{
+      make<Icon>({.icon = Icons::locationOn, .size = 100.0, .color = theme.colorScheme.primary}),
+      make<SizedBox>({.height = 5}),
+      make<Padding>({
+          .padding = EdgeInsets::symmetric(20, 0),
+          .child = make<Text>({.data = request,
+                               .style = {.fontSize = 25, .weight = FontWeight::normal},
+                               .textAlign = TextAlign::center}),
+      }),
+      make<SizedBox>({.height = 20}),
+      actionButton(_i18n->translate("CONTINUE"),
+                   [this] { (void)_getLocationPermission(this->context()); }),
+      make<SizedBox>({.height = 20}),
+      actionButton(_i18n->translate("HIDE_LOCATION"), [this] { (void)_hideLocation(); }),
+  };
+  return make<Scaffold>({
+      .appBar = make<AppBar>({
+          .automaticallyImplyLeading = false,
+          .title = make<Text>({.data = _i18n->translate("your_current_location")}),
+      }),
+      .body = make<Center>({.child = make<SingleChildScrollView>({
+                                .child = make<Column>({.mainAxisSize = MainAxisSize::min,
+                                                       .children = std::move(content)}),
+                            })}),
+  });
 }
 
 Task UpdateLocationScreenState::_getLocationPermission(BuildContext& context) {
