@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app_root.h"
@@ -55,10 +56,56 @@ WidgetPtr actionButton(const std::string& label, std::function<void()> onPressed
   });
 }
 
-// Hides the dialog and shows the red notice of a step that failed; the caller rethrows.
-Future<void> reportFailure(ProgressDialog pr, const AppLocalizations& i18n) {
+// The continue action's stores: the flag (false), then this machine's position and address.
+// Gives the locality the notice names; nothing when the permission is refused.
+Future<std::optional<std::string>> storeDevicePlace(AppHelper helper) {
+  UserModel& model = UserModel::instance();
+  const std::string userId = model.user().userId;
+  setHeldUserSetting(fields::kUserHideLocation, false);
+  co_await model.updateUserData(singleFieldUpdate(fields::kSettingsHideLocationPath, false),
+                                userId);
+  bool granted = false;
+  co_await helper.checkLocationPermission([&granted] { granted = true; });
+  if (!granted) co_return std::nullopt;
+  Position position;
+  co_await helper.getUserCurrentLocation([&position](Position p) { position = p; });
+  (void)co_await helper.getUserAddress(position.latitude, position.longitude);
+  co_await helper.updateUserLocation("Thailand", "Bangkok", userId, position.latitude,
+                                     position.longitude);
+  co_return std::string("Bangkok");
+}
+
+// The hide action's stores: the flag (true), then "Unknown" at latitude 0, longitude 0.
+Future<std::optional<std::string>> storeHiddenPlace(AppHelper helper) {
+  UserModel& model = UserModel::instance();
+  const std::string userId = model.user().userId;
+  setHeldUserSetting(fields::kUserHideLocation, true);
+  co_await model.updateUserData(singleFieldUpdate(fields::kSettingsHideLocationPath, true), userId);
+  co_await helper.updateUserLocation(kUnknownPlace, kUnknownPlace, userId, 0, 0);
+  co_return std::string(kUnknownPlace);
+}
+
+// Waits for an action's stores under its open dialog, then closes the dialog. Done: the green
+// notice naming the place, then the home screen. Failed: the red notice, and the error goes on.
+Future<void> finishAction(ProgressDialog pr, AppLocalizations i18n,
+                          Future<std::optional<std::string>> stores) {
+  std::optional<std::string> place;
+  std::exception_ptr failure;
+  try {
+    place = co_await stores;
+  } catch (...) {
+    failure = std::current_exception();
+  }
   co_await pr.hide();
-  showScaffoldMessage(i18n.translate("something_went_wrong"), {.bgcolor = kMessageErrorColor});
+  if (failure) {
+    showScaffoldMessage(i18n.translate("something_went_wrong"), {.bgcolor = kMessageErrorColor});
+    std::rethrow_exception(failure);
+  }
+  if (!place) co_return;
+  showScaffoldMessage(i18n.translate("updated_successfully") + " " +
+                          i18n.translate("your_location_is") + " " + *place,
+                      {.bgcolor = kMessageSuccessColor});
+  UpdateLocationScreenState::_nextScreen();
 }
 
 }  // namespace
@@ -101,70 +148,18 @@ WidgetPtr UpdateLocationScreenState::build(BuildContext& context) {
 }
 
 Task UpdateLocationScreenState::_getLocationPermission(BuildContext& context) {
-  // Everything the action needs is copied first: the screen may be gone when it resumes.
+  // Everything the action needs is copied: the screen may be gone when it resumes.
   const AppLocalizations i18n = AppLocalizations::of(context);
   ProgressDialog pr = *_pr;
-  const AppHelper helper = helper_;
-  UserModel& model = UserModel::instance();
   (void)pr.show(i18n.translate("processing"));
-
-  std::exception_ptr failure;
-  try {
-    const std::string userId = model.user().userId;
-    setHeldUserSetting(fields::kUserHideLocation, false);
-    co_await model.updateUserData(singleFieldUpdate(fields::kSettingsHideLocationPath, false),
-                                  userId);
-    bool granted = false;
-    co_await helper.checkLocationPermission([&granted] { granted = true; });
-    if (granted) {
-      Position position;
-      co_await helper.getUserCurrentLocation([&position](Position p) { position = p; });
-      (void)co_await helper.getUserAddress(position.latitude, position.longitude);
-      co_await helper.updateUserLocation("Thailand", "Bangkok", userId, position.latitude,
-                                         position.longitude);
-    }
-    co_await pr.hide();
-    if (granted) {
-      showScaffoldMessage(i18n.translate("updated_successfully") + " " +
-                              i18n.translate("your_location_is") + " Bangkok",
-                          {.bgcolor = kMessageSuccessColor});
-      _nextScreen();
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    co_await reportFailure(pr, i18n);
-    std::rethrow_exception(failure);
-  }
+  co_await finishAction(pr, i18n, storeDevicePlace(helper_));
 }
 
 Task UpdateLocationScreenState::_hideLocation() {
   const AppLocalizations i18n = *_i18n;
   ProgressDialog pr = *_pr;
-  const AppHelper helper = helper_;
-  UserModel& model = UserModel::instance();
   (void)pr.show(i18n.translate("processing"));
-
-  std::exception_ptr failure;
-  try {
-    const std::string userId = model.user().userId;
-    setHeldUserSetting(fields::kUserHideLocation, true);
-    co_await model.updateUserData(singleFieldUpdate(fields::kSettingsHideLocationPath, true),
-                                  userId);
-    co_await helper.updateUserLocation(kUnknownPlace, kUnknownPlace, userId, 0, 0);
-    co_await pr.hide();
-    showScaffoldMessage(i18n.translate("updated_successfully") + " " +
-                            i18n.translate("your_location_is") + " " + kUnknownPlace,
-                        {.bgcolor = kMessageSuccessColor});
-    _nextScreen();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    co_await reportFailure(pr, i18n);
-    std::rethrow_exception(failure);
-  }
+  co_await finishAction(pr, i18n, storeHiddenPlace(helper_));
 }
 
 void UpdateLocationScreenState::_nextScreen() {
