@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <utility>
 
 #include "app_root.h"
@@ -334,13 +335,15 @@ Task SettingsScreenState::_updateUserLocation(BuildContext& context, bool isPass
   ProgressDialog pr(context, false);
   (void)pr.show(i18n.translate("updating_location"));
   const std::string failureText = i18n.translate("we_were_unable_to_update_your_location");
+  // Named before the await: GCC mishandles temporaries that live across a co_await.
+  const std::function<void()> onFailure = [failureText] { showLocationFailure(failureText); };
+  const std::function<void()> onSuccess =
+      [success = i18n.translate("location_updated_successfully")] { showScaffoldMessage(success); };
   std::exception_ptr failure;
   try {
-    co_await UserModel::instance().updateUserLocation(
-        isPassport, [failureText] { showLocationFailure(failureText); },
-        [success = i18n.translate("location_updated_successfully")] {
-          showScaffoldMessage(success);
-        });
+    Future<void> stored =
+        UserModel::instance().updateUserLocation(isPassport, onFailure, onSuccess);
+    co_await stored;
   } catch (...) {
     failure = std::current_exception();
   }
@@ -411,13 +414,12 @@ Task SettingsScreenState::_updateAlwaysAskPin(bool value) {
   setState([&] { alwaysAskPin_ = value; });
   UserModel& model = UserModel::instance();
   const std::string userId = model.user().userId;
-  co_await model.updateUserData(singleFieldUpdate(fields::kSettingsAlwaysAskPinPath, value),
-                                userId);
-  if (value) {
-    co_await PinSessionHelper::clearSession(userId);
-  } else {
-    co_await PinSessionHelper::markSessionActive(userId);
-  }
+  Future<void> stored =
+      model.updateUserData(singleFieldUpdate(fields::kSettingsAlwaysAskPinPath, value), userId);
+  co_await stored;
+  Future<void> session =
+      value ? PinSessionHelper::clearSession(userId) : PinSessionHelper::markSessionActive(userId);
+  co_await session;
 }
 
 void SettingsScreenState::openShowMeDialog() {

@@ -33,6 +33,8 @@ using namespace toolkit;
 namespace {
 
 constexpr const char* kUnknownPlace = "Unknown";
+constexpr const char* kDeviceCountry = "Thailand";
+constexpr const char* kDeviceLocality = "Bangkok";
 
 WidgetPtr homeScreen() {
 #ifdef ORVELLA_HAS_HOME_SCREEN
@@ -56,23 +58,32 @@ WidgetPtr actionButton(const std::string& label, std::function<void()> onPressed
   });
 }
 
+// Each awaited future below is named first: GCC 12 mishandles temporaries that live across a
+// co_await.
+
 // The continue action's stores: the flag (false), then this machine's position and address.
 // Gives the locality the notice names; nothing when the permission is refused.
 Future<std::optional<std::string>> storeDevicePlace(AppHelper helper) {
   UserModel& model = UserModel::instance();
   const std::string userId = model.user().userId;
   setHeldUserSetting(fields::kUserHideLocation, false);
-  co_await model.updateUserData(singleFieldUpdate(fields::kSettingsHideLocationPath, false),
-                                userId);
+  Future<void> flag =
+      model.updateUserData(singleFieldUpdate(fields::kSettingsHideLocationPath, false), userId);
+  co_await flag;
   bool granted = false;
-  co_await helper.checkLocationPermission([&granted] { granted = true; });
+  Future<void> permission = helper.checkLocationPermission([&granted] { granted = true; });
+  co_await permission;
   if (!granted) co_return std::nullopt;
   Position position;
-  co_await helper.getUserCurrentLocation([&position](Position p) { position = p; });
-  (void)co_await helper.getUserAddress(position.latitude, position.longitude);
-  co_await helper.updateUserLocation("Thailand", "Bangkok", userId, position.latitude,
-                                     position.longitude);
-  co_return std::string("Bangkok");
+  Future<void> located = helper.getUserCurrentLocation([&position](Position p) { position = p; });
+  co_await located;
+  Future<Placemark> address = helper.getUserAddress(position.latitude, position.longitude);
+  (void)co_await address;
+  // The address is not used: this client's place is always the same.
+  Future<void> stored = helper.updateUserLocation(kDeviceCountry, kDeviceLocality, userId,
+                                                  position.latitude, position.longitude);
+  co_await stored;
+  co_return std::string(kDeviceLocality);
 }
 
 // The hide action's stores: the flag (true), then "Unknown" at latitude 0, longitude 0.
@@ -80,8 +91,11 @@ Future<std::optional<std::string>> storeHiddenPlace(AppHelper helper) {
   UserModel& model = UserModel::instance();
   const std::string userId = model.user().userId;
   setHeldUserSetting(fields::kUserHideLocation, true);
-  co_await model.updateUserData(singleFieldUpdate(fields::kSettingsHideLocationPath, true), userId);
-  co_await helper.updateUserLocation(kUnknownPlace, kUnknownPlace, userId, 0, 0);
+  Future<void> flag =
+      model.updateUserData(singleFieldUpdate(fields::kSettingsHideLocationPath, true), userId);
+  co_await flag;
+  Future<void> stored = helper.updateUserLocation(kUnknownPlace, kUnknownPlace, userId, 0, 0);
+  co_await stored;
   co_return std::string(kUnknownPlace);
 }
 
@@ -96,7 +110,8 @@ Future<void> finishAction(ProgressDialog pr, AppLocalizations i18n,
   } catch (...) {
     failure = std::current_exception();
   }
-  co_await pr.hide();
+  Future<bool> hidden = pr.hide();
+  co_await hidden;
   if (failure) {
     showScaffoldMessage(i18n.translate("something_went_wrong"), {.bgcolor = kMessageErrorColor});
     std::rethrow_exception(failure);
@@ -152,14 +167,16 @@ Task UpdateLocationScreenState::_getLocationPermission(BuildContext& context) {
   const AppLocalizations i18n = AppLocalizations::of(context);
   ProgressDialog pr = *_pr;
   (void)pr.show(i18n.translate("processing"));
-  co_await finishAction(pr, i18n, storeDevicePlace(helper_));
+  Future<void> finished = finishAction(pr, i18n, storeDevicePlace(helper_));
+  co_await finished;
 }
 
 Task UpdateLocationScreenState::_hideLocation() {
   const AppLocalizations i18n = *_i18n;
   ProgressDialog pr = *_pr;
   (void)pr.show(i18n.translate("processing"));
-  co_await finishAction(pr, i18n, storeHiddenPlace(helper_));
+  Future<void> finished = finishAction(pr, i18n, storeHiddenPlace(helper_));
+  co_await finished;
 }
 
 void UpdateLocationScreenState::_nextScreen() {
