@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -16,6 +14,7 @@
 #include "dialogs/scaffold_message.h"
 #include "dialogs/show_me_dialog.h"
 #include "helpers/app_helper.h"
+#include "helpers/number_format.h"
 #include "helpers/pin_session_helper.h"
 #include "models/app_model.h"
 #include "models/user_model.h"
@@ -49,15 +48,9 @@ constexpr Color kOffColor{0xFF4CAF50};  // visible
 constexpr double kDefaultFreeMaxDistance = 50;
 constexpr const char* kUnknownPlace = "Unknown";
 
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
 // Whole numbers the way the sliders show them: halves away from zero.
 std::string whole(double value) {
-  return std::to_string(std::llround(value));
+  return formatFixed(value, 0);
 }
 
 std::string boolText(bool value) {
@@ -209,7 +202,7 @@ WidgetPtr SettingsScreenState::maxDistanceCard(BuildContext&) {
                   .onChanged =
                       [this](double value) {
                         setState([&] { _selectedMaxDistance = value; });
-                        debugLog("_selectedMaxDistance: " + fixed(value, 2));
+                        debugLog("_selectedMaxDistance: " + formatFixed(value, 2));
                       },
                   .onChangeEnd = [this](double value) { onMaxDistanceEnd(value); },
               }),
@@ -368,17 +361,17 @@ void SettingsScreenState::_goToPassportScreen() {
 }
 
 void SettingsScreenState::onMaxDistanceEnd(double value) {
-  const double stored = std::strtod(fixed(value, 2).c_str(), nullptr);
+  const double stored = roundToDecimals(value, 2);
   UserModel& model = UserModel::instance();
   (void)model
       .updateUserData(singleFieldUpdate(fields::kSettingsMaxDistancePath, stored),
                       model.user().userId)
-      .then([stored] { debugLog("User max distance updated -> " + fixed(stored, 2)); });
+      .then([stored] { debugLog("User max distance updated -> " + formatFixed(stored, 2)); });
 }
 
 void SettingsScreenState::onAgeRangeEnd(RangeValues values) {
-  const std::int64_t minAge = std::llround(values.start);
-  const std::int64_t maxAge = std::llround(values.end);
+  const auto minAge = static_cast<std::int64_t>(roundToDecimals(values.start, 0));
+  const auto maxAge = static_cast<std::int64_t>(roundToDecimals(values.end, 0));
   UserModel& model = UserModel::instance();
   (void)model.updateUserData(ageRangeUpdate(minAge, maxAge), model.user().userId);
 }
