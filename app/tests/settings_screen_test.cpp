@@ -323,6 +323,13 @@ TEST_F(SettingsScreenTest, ShowMeSavesOnlyAChoiceMadeInThisOpening) {
   waitFor("user_settings.user_show_me", backend::Value("everyone"));
   ASSERT_TRUE(pumpUntil([&] { return routesOf(tester()).count() == 1; }));
   EXPECT_TRUE(log.contains("Show me option() -> saved"));
+  // The row follows once the model holds the user the backend sends back.
+  EXPECT_THAT(find::descendant({.of = rowOf("Show me"), .matching = find::text("Male")}),
+              findsOneWidget());
+  UserModel::instance().updateUserObject(stored());
+  tester().pump();
+  EXPECT_THAT(find::descendant({.of = rowOf("Show me"), .matching = find::text("Everyone")}),
+              findsOneWidget());
 }
 
 TEST_F(SettingsScreenTest, ClosingTheShowMeDialogWritesNothing) {
@@ -379,13 +386,21 @@ TEST_F(SettingsScreenTest, AFailedLocationUpdateClosesItsDialogAndShowsRed) {
 
 TEST_F(SettingsScreenTest, ChangesAreReadBackAfterARestartOfTheRoot) {
   open();
+  tester().drag(find::byType<Slider>(), {-100, 0});
+  const Rect ages = find::byType<RangeSlider>().rect();
+  tester().dragFrom({ages.left + 24, ages.center().dy}, {120, 0});
+  tester().pump();
+  const double distance = std::round(state().selectedMaxDistance() * 100) / 100;
+  const auto minAge = std::int64_t(std::llround(state().selectedAgeRange().start));
+  tapVisible(switchOf("Hide location"));
   tapVisible(switchOf("Hide profile"));
   tapVisible(switchOf("Always ask for PIN"));
-  tester().drag(find::byType<Slider>(), {-100, 0});
-  const double distance = std::round(state().selectedMaxDistance() * 100) / 100;
   waitFor("user_settings.user_max_distance", backend::Value(distance));
+  waitFor("user_settings.user_min_age", backend::Value(minAge));
+  waitFor("user_settings.user_hide_location", backend::Value(true));
   waitFor(fields::kUserStatus, backend::Value("hidden"));
   waitFor("user_settings.user_always_ask_pin", backend::Value(true));
+  settle();
 
   // A start finds the user again, then the screen is built anew.
   UserModel::instance().updateUserObject(stored());
@@ -394,9 +409,11 @@ TEST_F(SettingsScreenTest, ChangesAreReadBackAfterARestartOfTheRoot) {
   ASSERT_TRUE(
       pumpUntil([&] { return find::byType<SettingsScreen>().exists() && &state() != before; }));
   EXPECT_DOUBLE_EQ(state().selectedMaxDistance(), distance);
+  EXPECT_EQ(state().selectedAgeRange(), (RangeValues{double(minAge), 100}));
+  EXPECT_TRUE(switchOf("Hide location").widget<Switch>().props.value);
   EXPECT_TRUE(switchOf("Hide profile").widget<Switch>().props.value);
   EXPECT_TRUE(switchOf("Always ask for PIN").widget<Switch>().props.value);
-  EXPECT_FALSE(switchOf("Hide location").widget<Switch>().props.value);
+  EXPECT_THAT(find::text("Unknown, Unknown"), findsOneWidget());
 }
 
 }  // namespace
