@@ -5,6 +5,7 @@
 #include "toolkit/controls/toggles.h"
 #include "toolkit/scrolling/scroll_view.h"
 #include "toolkit/shell/dialogs.h"
+#include "toolkit/shell/navigator.h"
 #include "toolkit/shell/theme.h"
 #include "toolkit/widgets/widgets.h"
 
@@ -21,13 +22,15 @@ class ChoiceDialogView final : public StatelessWidget {
 
   WidgetPtr build(BuildContext& context) const override {
     const ThemeData& theme = Theme::of(context);
+    Route* route = routeOf(context);
+    const RouteHandle own(route ? route->shared_from_this() : nullptr);
     WidgetList rows;
     for (const Choice& choice : parts_.choices) {
       rows.push_back(make<RadioListTile<std::string>>({
           .value = choice.key,
-          .groupValue = parts_.selectedKey,
+          .groupValue = parts_.selection.drawnKey,
           .onChanged =
-              [choice, selected = parts_.selectedKey,
+              [choice, selected = parts_.selection.drawnKey,
                onChoose = parts_.onChoose](const std::string&) {
                 if (selected == choice.key || !onChoose) return;
                 onChoose(choice);
@@ -59,10 +62,10 @@ class ChoiceDialogView final : public StatelessWidget {
         .mainAxisAlignment = MainAxisAlignment::spaceEvenly,
         .children =
             {
-                make<TextButton>({.onPressed = parts_.onCancel,
+                make<TextButton>({.onPressed = [own] { own.remove(); },
                                   .child = make<Text>({.data = parts_.cancelText})}),
                 make<TextButton>({
-                    .onPressed = parts_.onSave,
+                    .onPressed = parts_.selection.chosen() ? parts_.onSave : nullptr,
                     .style = {.foregroundColor = theme.colorScheme.primary},
                     .child = make<Text>({.data = parts_.saveText}),
                 }),

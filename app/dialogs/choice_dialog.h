@@ -19,18 +19,32 @@ struct Choice {
   std::string shown;
 };
 
+// What the user picked in one opening of a choice dialog. The row drawn selected may be only
+// preselected (the current value); `key` is set only by a choice made in this opening.
+struct ChoiceSelection {
+  std::string shown{};                    // the text of the chosen row
+  std::string key{};                      // its code or key; empty until the user chose
+  std::optional<std::string> drawnKey{};  // the row drawn selected, by key
+  void choose(const Choice& choice) {
+    shown = choice.shown;
+    key = choice.key;
+    drawnKey = choice.key;
+  }
+  bool chosen() const { return !key.empty(); }
+};
+
 struct ChoiceDialogParts {
   toolkit::IconData icon{};
   std::string title{};
   std::vector<Choice> choices{};
-  // The row drawn selected, by key; none when unset or when no row has that key.
-  std::optional<std::string> selectedKey{};
-  // Told the key of a tapped row that is not the one drawn selected.
+  ChoiceSelection selection{};
+  // Told the row tapped when it is not the one drawn selected.
   std::function<void(const Choice&)> onChoose{};
+  // SAVE's action; the button is enabled only once selection.chosen(). CANCEL closes the
+  // dialog's own route.
+  std::function<void()> onSave{};
   std::string cancelText{};
   std::string saveText{};
-  std::function<void()> onCancel{};
-  std::function<void()> onSave{};  // unset: SAVE is disabled
 };
 
 // The whole dialog surface (card colour, elevation 3, corners of 8), as tall as its content.

@@ -25,11 +25,11 @@ const std::vector<Choice>& LanguageSelectDialog::languages() {
 void LanguageSelectDialogState::didChangeDependencies() {
   const AppLocalizations& strings = AppLocalizations::of(context());
   setState([&] {
-    _selectedName = strings.translate("this_lang");
-    drawnCode_.reset();
+    selection_.shown = strings.translate("this_lang");
+    selection_.drawnKey.reset();
     const std::string current = strings.translate("lang");
     for (const Choice& language : LanguageSelectDialog::languages()) {
-      if (language.key == current) drawnCode_ = language.key;
+      if (language.key == current) selection_.drawnKey = language.key;
     }
   });
 }
@@ -41,30 +41,23 @@ WidgetPtr LanguageSelectDialogState::build(BuildContext& context) {
 
 WidgetPtr LanguageSelectDialogState::_dialogContent(BuildContext&,
                                                     const std::vector<Choice>& table) {
-  ChoiceDialogParts parts{
+  return buildChoiceDialog({
       .icon = Icons::language,
       .title = _i18n->translate("language"),
       .choices = table,
-      .selectedKey = drawnCode_,
-      .onChoose = whenMounted([this](const Choice& language) {
-        setState([&] {
-          _selectedName = language.shown;
-          _selectedCode = language.key;
-          drawnCode_ = language.key;
-        });
-      }),
+      .selection = selection_,
+      .onChoose = whenMounted(
+          [this](const Choice& language) { setState([&] { selection_.choose(language); }); }),
+      .onSave = whenMounted([this] { save(); }),
       .cancelText = _i18n->translate("CANCEL"),
       .saveText = _i18n->translate("SAVE"),
-      .onCancel = whenMounted([this] { Navigator::of(context()).pop(); }),
-  };
-  if (!_selectedCode.empty()) parts.onSave = whenMounted([this] { save(); });
-  return buildChoiceDialog(std::move(parts));
+  });
 }
 
 void LanguageSelectDialogState::save() {
   // The preference is stored before the table switches, so a failed write leaves the app
   // consistently in the old language.
-  const std::string code = _selectedCode;
+  const std::string code = selection_.key;
   const AppLocalizations strings = *_i18n;
   const std::function<void()> onSaved = widget().props.onSaved;
   std::shared_ptr<Route> route;

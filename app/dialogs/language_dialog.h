@@ -42,9 +42,8 @@ class LanguageSelectDialogState final : public toolkit::State<LanguageSelectDial
                                     const std::vector<Choice>& table);
   void save();
 
-  std::string _selectedName;
-  std::string _selectedCode;
-  std::optional<std::string> drawnCode_;  // the row drawn selected
+  // The row drawn selected and the choice made in this opening.
+  ChoiceSelection selection_;
   std::optional<AppLocalizations> _i18n;
 };
 

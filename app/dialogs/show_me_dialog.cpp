@@ -30,8 +30,8 @@ void ShowMeDialogState::didChangeDependencies() {
   if (stored == nullptr || !stored->is<std::string>()) return;
   const AppLocalizations& strings = AppLocalizations::of(context());
   setState([&] {
-    _selectedOption = strings.translate(stored->asString());
-    drawnKey_ = stored->asString();
+    selection_.shown = strings.translate(stored->asString());
+    selection_.drawnKey = stored->asString();
   });
 }
 
@@ -44,25 +44,19 @@ WidgetPtr ShowMeDialogState::build(BuildContext& context) {
 }
 
 WidgetPtr ShowMeDialogState::_dialogContent(BuildContext&, const std::vector<Choice>& table) {
-  ChoiceDialogParts parts{
+  return buildChoiceDialog({
       .icon = Icons::wc,
       .title = _i18n->translate("show_me"),
       .choices = table,
-      .selectedKey = drawnKey_,
+      .selection = selection_,
       .onChoose = whenMounted([this](const Choice& option) {
-        setState([&] {
-          _selectedOption = option.shown;
-          _selectedOptionKey = option.key;
-          drawnKey_ = option.key;
-        });
+        setState([&] { selection_.choose(option); });
         debugLog("Selected option: " + option.shown);
       }),
+      .onSave = whenMounted([this] { save(); }),
       .cancelText = _i18n->translate("CANCEL"),
       .saveText = _i18n->translate("SAVE"),
-      .onCancel = whenMounted([this] { Navigator::of(context()).pop(); }),
-  };
-  if (!_selectedOptionKey.empty()) parts.onSave = whenMounted([this] { save(); });
-  return buildChoiceDialog(std::move(parts));
+  });
 }
 
 void ShowMeDialogState::save() {
@@ -70,7 +64,7 @@ void ShowMeDialogState::save() {
   std::shared_ptr<Route> route;
   if (Route* own = routeOf(context())) route = own->shared_from_this();
   (void)model
-      .updateUserData(singleFieldUpdate(fields::kSettingsShowMePath, _selectedOptionKey),
+      .updateUserData(singleFieldUpdate(fields::kSettingsShowMePath, selection_.key),
                       model.user().userId)
       .then([route = RouteHandle(route)] {
         route.remove();

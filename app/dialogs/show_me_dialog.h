@@ -42,9 +42,8 @@ class ShowMeDialogState final : public toolkit::State<ShowMeDialog> {
   void save();
 
   std::optional<backend::Map> settings_;
-  std::string _selectedOption;     // the shown text of the chosen row
-  std::string _selectedOptionKey;  // its stored key; empty until the user chose a row
-  std::optional<std::string> drawnKey_;
+  // The row drawn selected and the choice made in this opening.
+  ChoiceSelection selection_;
   std::optional<AppLocalizations> _i18n;
 };
 
