@@ -2,7 +2,8 @@
 
 // The passport: a page whose body is the place picker, started at the signed-in user's stored
 // position. Its route closes with the chosen place (packages::pickers::PickedPlace) or, when the
-// user goes back, with nothing; push it with push<packages::pickers::PickedPlace>.
+// user goes back, with nothing; push it with push<packages::pickers::PickedPlace>. The places come
+// from the system's time-zone table, so no web service (and no service key) is involved.
 
 #include "toolkit/widgets/framework/element.h"
 
@@ -16,10 +17,6 @@ class PassportScreen final : public toolkit::StatelessWidget {
   };
   explicit PassportScreen(Props p = {}) : StatelessWidget(p.key) {}
   toolkit::WidgetPtr build(toolkit::BuildContext& context) const override;
-
-  // What a phone build gives the places web service as its key; this client uses the system
-  // table instead and passes nothing.
-  static constexpr const char* kMapServiceKey = "Unknown platform";
 };
 
 }  // namespace app

@@ -102,29 +102,47 @@ class SettingsDialogsTest : public testing::ScreenTest {
   }
 };
 
-TEST_F(SettingsDialogsTest, LanguageSavesAnotherChoiceAndRestartsInIt) {
-  openDialogFromRow("Language");
-  EXPECT_EQ(selectedRows(), std::vector<std::string>{"en"});
+struct LanguageCase {
+  const char* start;     // the language preference at start
+  const char* rowTitle;  // the settings row in that language
+  const char* saveText;  // SAVE in that language
+  const char* chosen;    // the code chosen
+  const char* newTitle;  // the settings title in the chosen language
+};
+
+class LanguageSaveTest : public SettingsDialogsTest,
+                         public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(LanguageSaveTest, SavesAnotherChoiceAndRestartsInIt) {
+  const LanguageCase& c = GetParam();
+  screen.await(packages::os::SharedPreferences::getInstance())->setString("language", c.start);
+  openDialogFromRow(c.rowTitle);
+  EXPECT_EQ(selectedRows(), std::vector<std::string>{c.start});
   EXPECT_FALSE(saveEnabled());
-  tapRow("en");  // the preselected row: still nothing chosen in this opening
+  tapRow(c.start);  // the preselected row: still nothing chosen in this opening
   EXPECT_FALSE(saveEnabled());
-  tapRow("kh");
-  EXPECT_EQ(selectedRows(), std::vector<std::string>{"kh"});
+  tapRow(c.chosen);
+  EXPECT_EQ(selectedRows(), std::vector<std::string>{c.chosen});
   ASSERT_TRUE(saveEnabled());
 
   auto* before = &find::byType<SettingsScreen>().state<SettingsScreenState>();
-  tester().tap(find::text("SAVE"));
+  tester().tap(find::text(c.saveText));
   ASSERT_TRUE(pumpUntil([&] {
     auto screen = find::byType<SettingsScreen>();
     return screen.exists() && &screen.state<SettingsScreenState>() != before &&
-           find::text("ការកំណត់").exists();
+           find::text(c.newTitle).exists();
   }));
-  EXPECT_EQ(languagePreference(screen), "kh");
-  EXPECT_EQ(AppLocalizations::of(find::byType<SettingsScreen>().single()).translate("lang"), "kh");
+  EXPECT_EQ(languagePreference(screen), c.chosen);
+  EXPECT_EQ(AppLocalizations::of(find::byType<SettingsScreen>().single()).translate("lang"),
+            c.chosen);
   EXPECT_THAT(find::byType<Dialog>(), findsNothing());
   // The models outside the tree keep their data.
   EXPECT_EQ(UserModel::instance().user().userId, "u1");
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageSaveTest,
+                         ::testing::Values(LanguageCase{"en", "Language", "SAVE", "kh", "ការកំណត់"},
+                                           LanguageCase{"th", "ภาษา", "บันทึก", "en", "Settings"}));
 
 TEST_F(SettingsDialogsTest, LanguageWithMissingTextsMarksNoRowAndStillSaves) {
   useTables(R"("settings": "Settings", "language": "Language")");

@@ -23,6 +23,7 @@
 #include "toolkit/controls/slider.h"
 #include "toolkit/controls/toggles.h"
 #include "toolkit/foundation/debug_log.h"
+#include "toolkit/input/keys.h"
 #include "toolkit/scrolling/scroll_view.h"
 #include "toolkit/shell/scaffold.h"
 #include "toolkit/testing/shell_readers.h"
@@ -218,6 +219,38 @@ TEST_F(SettingsScreenTest, AgeRangeIsStoredAsWholeYears) {
   EXPECT_THAT(find::text(std::to_string(std::llround(shown.start)) + " - " +
                          std::to_string(std::llround(shown.end))),
               findsOneWidget());
+}
+
+// The arrow keys move the focused thumb one step, so the exact stops can be reached.
+TEST_F(SettingsScreenTest, ArrowKeysReachTheExactStops) {
+  open();
+  const Rect distance = find::byType<Slider>().rect();
+  tester().tapAt({distance.right - 2, distance.center().dy});  // the end: 50 km
+  for (int i = 0; i < 5; ++i) {
+    tester().sendKey(keys::left);
+    tester().pump();  // the slider shows the value the screen gives it back
+  }
+  EXPECT_DOUBLE_EQ(state().selectedMaxDistance(), 47.5);
+  EXPECT_THAT(find::text("Maximum distance 48 km"), findsOneWidget());
+  waitFor("user_settings.user_max_distance", backend::Value(47.5));
+
+  struct Stop {
+    int steps;
+    double shown;
+    std::int64_t stored;
+  };
+  const Rect ages = find::byType<RangeSlider>().rect();
+  for (const Stop stop : {Stop{3, 20.46, 20}, Stop{25, 38.5, 39}}) {
+    tester().tapAt({ages.left + 2, ages.center().dy});  // the start thumb, back to 18
+    for (int i = 0; i < stop.steps; ++i) {
+      tester().sendKey(keys::right);
+      tester().pump();
+    }
+    SCOPED_TRACE(stop.steps);
+    EXPECT_NEAR(state().selectedAgeRange().start, stop.shown, 1e-9);
+    waitFor("user_settings.user_min_age", backend::Value(stop.stored));
+    EXPECT_THAT(find::text(std::to_string(stop.stored) + " - 100"), findsOneWidget());
+  }
 }
 
 // --- Switches -------------------------------------------------------------------------------

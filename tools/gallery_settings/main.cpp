@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "screens/settings_screen.h"
 #include "screens/update_location_screen.h"
 #include "toolkit/controls/progress.h"
+#include "toolkit/controls/toggles.h"
 #include "toolkit/images/asset_bundle.h"
 #include "toolkit/input/text_field.h"
 #include "toolkit/scrolling/scroll_view.h"
@@ -148,6 +150,38 @@ std::vector<Scene> inEveryLanguage(const std::string& name, Size size,
   return scenes;
 }
 
+WidgetPtr showMe() {
+  return make<app::ShowMeDialog>();
+}
+WidgetPtr language() {
+  return make<app::LanguageSelectDialog>({});
+}
+
+// The settings screen with `dialog` open over it.
+void openOverSettings(WidgetTester& tester, WidgetPtr (*dialog)()) {
+  pushPage(settings);
+  gallery_common::settle(tester);
+  openDialog(dialog);
+}
+
+// Taps the radio row of `key` in the open dialog, or the first row not drawn selected when
+// `key` is the current one, so that SAVE is enabled afterwards.
+void chooseRow(WidgetTester& tester, const std::string& key) {
+  using Radio = RadioListTile<std::string>;
+  gallery_common::settle(tester);
+  auto rowOf = [](std::function<bool(const Radio&)> match) {
+    return find::byWidgetPredicate("radio row", [match](const Widget& w) {
+      auto* radio = dynamic_cast<const Radio*>(&w);
+      return radio != nullptr && match(*radio);
+    });
+  };
+  Finder row = rowOf([key](const Radio& r) { return r.props.value == key; });
+  if (!row.exists()) throw std::runtime_error("no row " + key + " in the dialog");
+  if (row.widget<Radio>().props.groupValue == key)
+    row = rowOf([](const Radio& r) { return r.props.groupValue != r.props.value; }).first();
+  tester.tap(row);
+}
+
 // The passport once the picker has read the system's place table on its worker thread.
 void openPassport(WidgetTester& tester) {
   pushPage([] { return make<app::PassportScreen>(); });
@@ -176,16 +210,18 @@ std::vector<Scene> scenes() {
                         tester.drag(find::byType<ListView>(), {0, -1200});
                       }),
       inEveryLanguage("show_me_dialog", {500, 760}, backdrop,
+                      [](WidgetTester& tester) { openOverSettings(tester, showMe); }),
+      inEveryLanguage("show_me_dialog_chosen", {500, 760}, backdrop,
                       [](WidgetTester& tester) {
-                        pushPage(settings);
-                        gallery_common::settle(tester);
-                        openDialog([] { return make<app::ShowMeDialog>(); });
+                        openOverSettings(tester, showMe);
+                        chooseRow(tester, app::values::kShowMeEveryone);
                       }),
       inEveryLanguage("language_dialog", {500, 760}, backdrop,
+                      [](WidgetTester& tester) { openOverSettings(tester, language); }),
+      inEveryLanguage("language_dialog_chosen", {500, 760}, backdrop,
                       [](WidgetTester& tester) {
-                        pushPage(settings);
-                        gallery_common::settle(tester);
-                        openDialog([] { return make<app::LanguageSelectDialog>({}); });
+                        openOverSettings(tester, language);
+                        chooseRow(tester, "th");
                       }),
       inEveryLanguage("passport_search_thai", {500, 760}, backdrop, openPassport, "ไทย"),
   };
