@@ -66,13 +66,16 @@ bool hasServerTimestamp(const Value& v) {
 }
 
 // Resolves the markers nested in a written value. Server timestamps become `now`, or are
-// recorded in `pending` (under `at`) when now is not given.
-Value resolveValue(const Value& v, const std::optional<Timestamp>& now, const FieldPath& at,
-                   std::vector<FieldPath>* pending) {
+// recorded in `pending` (under `at`, the field path of v) when now is not given. Linear in
+// the size of v: `at` grows and shrinks as the walk goes, and a FieldPath is only made for a
+// marker or an error.
+Value resolveValue(const Value& v, const std::optional<Timestamp>& now,
+                   std::vector<std::string>& at, std::vector<FieldPath>* pending) {
+  auto dotted = [&] { return FieldPath(at).str(); };
   switch (v.type()) {
     case Value::Type::kServerTimestamp:
       if (now) return Value(*now);
-      if (pending) pending->push_back(at);
+      if (pending) pending->emplace_back(at);
       return Value();
     case Value::Type::kIncrement: {
       const auto& by = v.asIncrement().by;
@@ -82,27 +85,35 @@ Value resolveValue(const Value& v, const std::optional<Timestamp>& now, const Fi
     case Value::Type::kFieldDelete:
       throw StoreError(
           ErrorCode::kInvalidArgument,
-          "field delete is only allowed as a top-level value of an update (\"" + at.str() + "\")");
+          "field delete is only allowed as a top-level value of an update (\"" + dotted() + "\")");
     case Value::Type::kArray:
       for (const auto& e : v.asArray()) {
         if (e.isSentinel()) {
           throw StoreError(ErrorCode::kInvalidArgument,
-                           "write markers cannot be placed inside an array (\"" + at.str() + "\")");
+                           "write markers cannot be placed inside an array (\"" + dotted() + "\")");
         }
       }
       return v;
     case Value::Type::kMap: {
-      Map out;
+      std::vector<Map::Entry> out;
+      out.reserve(v.asMap().size());
       for (const auto& [k, e] : v.asMap()) {
-        auto segs = at.segments();
-        segs.push_back(k);
-        out.set(k, resolveValue(e, now, FieldPath(std::move(segs)), pending));
+        FieldPath({k});  // refuses an empty or malformed field name
+        at.push_back(k);
+        out.emplace_back(k, resolveValue(e, now, at, pending));
+        at.pop_back();
       }
-      return Value(std::move(out));
+      return Value(*Map::fromEntries(std::move(out)));  // the keys of a Map differ
     }
     default:
       return v;
   }
+}
+
+Value resolveValue(const Value& v, const std::optional<Timestamp>& now, const FieldPath& at,
+                   std::vector<FieldPath>* pending) {
+  std::vector<std::string> segs = at.segments();
+  return resolveValue(v, now, segs, pending);
 }
 
 Value applyIncrement(const Value* current, const IncrementSentinel& inc) {
@@ -128,10 +139,8 @@ std::optional<Map> applyWrite(const Write& w, const std::optional<Map>& old,
     case Write::Kind::kDelete:
       return std::nullopt;
     case Write::Kind::kSet: {
-      Map out;
-      for (const auto& [k, v] : w.data)
-        out.set(k, resolveValue(v, now, FieldPath({k}), pending));
-      return out;
+      std::vector<std::string> at;
+      return resolveValue(Value(w.data), now, at, pending).asMap();
     }
     case Write::Kind::kUpdate: {
       if (!old) {
