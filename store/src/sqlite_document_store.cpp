@@ -65,6 +65,9 @@ bool hasServerTimestamp(const Value& v) {
   return false;
 }
 
+Map resolveMap(const Map& m, const std::optional<Timestamp>& now, std::vector<std::string>& at,
+               std::vector<FieldPath>* pending);
+
 // Resolves the markers nested in a written value. Server timestamps become `now`, or are
 // recorded in `pending` (under `at`, the field path of v) when now is not given. Linear in
 // the size of v: `at` grows and shrinks as the walk goes, and a FieldPath is only made for a
@@ -94,20 +97,24 @@ Value resolveValue(const Value& v, const std::optional<Timestamp>& now,
         }
       }
       return v;
-    case Value::Type::kMap: {
-      std::vector<Map::Entry> out;
-      out.reserve(v.asMap().size());
-      for (const auto& [k, e] : v.asMap()) {
-        FieldPath({k});  // refuses an empty or malformed field name
-        at.push_back(k);
-        out.emplace_back(k, resolveValue(e, now, at, pending));
-        at.pop_back();
-      }
-      return Value(*Map::fromEntries(std::move(out)));  // the keys of a Map differ
-    }
+    case Value::Type::kMap:
+      return Value(resolveMap(v.asMap(), now, at, pending));
     default:
       return v;
   }
+}
+
+Map resolveMap(const Map& m, const std::optional<Timestamp>& now, std::vector<std::string>& at,
+               std::vector<FieldPath>* pending) {
+  std::vector<Map::Entry> out;
+  out.reserve(m.size());
+  for (const auto& [k, e] : m) {
+    FieldPath({k});  // refuses an empty or malformed field name
+    at.push_back(k);
+    out.emplace_back(k, resolveValue(e, now, at, pending));
+    at.pop_back();
+  }
+  return std::move(*Map::fromEntries(std::move(out)));  // the keys of a Map differ
 }
 
 Value resolveValue(const Value& v, const std::optional<Timestamp>& now, const FieldPath& at,
@@ -140,7 +147,7 @@ std::optional<Map> applyWrite(const Write& w, const std::optional<Map>& old,
       return std::nullopt;
     case Write::Kind::kSet: {
       std::vector<std::string> at;
-      return resolveValue(Value(w.data), now, at, pending).asMap();
+      return resolveMap(w.data, now, at, pending);
     }
     case Write::Kind::kUpdate: {
       if (!old) {
@@ -593,15 +600,22 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
         for (const auto& w : writes) {
           DocKey key{w.path.parent().str(), w.path.id()};
           auto it = current.find(key);
-          if (it == current.end()) it = current.emplace(key, readDoc(key.coll, key.id)).first;
-          std::optional<Map> before = it->second;
+          const std::string group = detail::indexGroup(w.path.parent());
+          if (it == current.end()) {
+            // A set or delete needs the old document only to update the indexes of its group.
+            const bool needOld = w.kind == Write::Kind::kUpdate || indexes.count(group) > 0;
+            std::optional<Map> old;
+            if (needOld) old = readDoc(key.coll, key.id);
+            it = current.emplace(key, std::move(old)).first;
+          }
+          const std::optional<Map>& before = it->second;
           std::optional<Map> after = applyWrite(w, before, now, nullptr);
           std::string encoded;
           if (after) {
             encoded = detail::encodeDocument(*after);
             checkSize(w.path, encoded);
           }
-          storeDoc(key, detail::indexGroup(w.path.parent()), before, after, encoded);
+          storeDoc(key, group, before, after, encoded);
           it->second = std::move(after);
           changed.insert(key);
         }
@@ -943,7 +957,9 @@ void SqliteDocumentStore::set(const DocumentPath& path, const Map& data) {
   w.kind = Write::Kind::kSet;
   w.path = path;
   w.data = data;
-  impl_->applyBatch({w});
+  std::vector<Write> writes;
+  writes.push_back(std::move(w));
+  impl_->applyBatch(writes);
 }
 
 void SqliteDocumentStore::update(const DocumentPath& path, const FieldUpdates& updates) {
@@ -951,14 +967,18 @@ void SqliteDocumentStore::update(const DocumentPath& path, const FieldUpdates& u
   w.kind = Write::Kind::kUpdate;
   w.path = path;
   w.updates = updates;
-  impl_->applyBatch({w});
+  std::vector<Write> writes;
+  writes.push_back(std::move(w));
+  impl_->applyBatch(writes);
 }
 
 void SqliteDocumentStore::deleteDocument(const DocumentPath& path) {
   Write w;
   w.kind = Write::Kind::kDelete;
   w.path = path;
-  impl_->applyBatch({w});
+  std::vector<Write> writes;
+  writes.push_back(std::move(w));
+  impl_->applyBatch(writes);
 }
 
 DocumentPath SqliteDocumentStore::add(const CollectionPath& collection, const Map& data) {
