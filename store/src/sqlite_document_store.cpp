@@ -280,14 +280,41 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
     }
     std::string file = (dir / "documents.db").string();
     db.open(file);
-    // Reading the schema first turns a damaged or foreign file into a clear error.
-    bool hasMeta = false, hasOther = false;
+    // Reading the schema first turns a damaged or foreign file into a clear error: every table
+    // must be one of ours, with our columns.
+    static const std::map<std::string, std::string, std::less<>> kColumns = {
+        {"meta", "key,value"},
+        {"docs", "coll,id,grp,data"},
+        {"index_defs", "id,grp,spec"},
+        {"index_rows", "def,coll,key,id"},
+        {"changes", "seq,origin,coll,id"},
+    };
+    bool hasMeta = false, hasTables = false;
     {
-      auto s = db.prepare("SELECT name FROM sqlite_master WHERE type = 'table'");
-      while (s.step())
-        (s.text(0) == "meta" ? hasMeta : hasOther) = true;
+      std::vector<std::string> tables;
+      {
+        auto s = db.prepare("SELECT name FROM sqlite_master WHERE type = 'table'");
+        while (s.step())
+          tables.emplace_back(s.text(0));
+      }
+      for (const auto& name : tables) {
+        if (name.starts_with("sqlite_")) continue;  // SQLite's own (AUTOINCREMENT counters)
+        hasTables = true;
+        hasMeta |= name == "meta";
+        auto want = kColumns.find(name);
+        std::string columns;
+        if (want != kColumns.end()) {
+          auto c = db.prepare("SELECT group_concat(name) FROM pragma_table_info(?1)");
+          c.bind(1, name);
+          if (c.step()) columns = c.text(0);
+        }
+        if (want == kColumns.end() || columns != want->second) {
+          throw StoreError(ErrorCode::kCorrupt,
+                           file + " is a database of something else, not of the backend store");
+        }
+      }
     }
-    if (hasOther && !hasMeta) {
+    if (hasTables && !hasMeta) {
       throw StoreError(ErrorCode::kCorrupt,
                        file + " is a database of something else, not of the backend store");
     }
@@ -358,7 +385,17 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
     indexes.clear();
     auto d = db.prepare("SELECT id, grp, spec FROM index_defs");
     while (d.step()) {
-      IndexSpec spec = parseSpec(std::string(d.text(1)), d.text(2));
+      IndexSpec spec;
+      try {
+        spec = parseSpec(std::string(d.text(1)), d.text(2));
+      } catch (const std::exception&) {
+        spec = {};  // reported below
+      }
+      // Only a definition this store wrote reads back to the same text.
+      if (spec.group.empty() || spec.serialise() != d.text(2)) {
+        throw StoreError(ErrorCode::kCorrupt, "backend database is damaged: index definition " +
+                                                  std::to_string(d.integer(0)) + " cannot be read");
+      }
       indexes[spec.group].emplace_back(d.integer(0), std::move(spec));
     }
     indexVersion = v;
