@@ -155,6 +155,38 @@ void BM_ListenerInProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_ListenerInProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// This program started again with `args` (a helper mode), and a pipe to its standard input
+// (childReads) or from its standard output; pid -1 when it could not be started.
+struct Spawned {
+  pid_t pid = -1;
+  FILE* pipe = nullptr;
+};
+Spawned spawnSelf(std::vector<std::string> args, bool childReads) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const int childEnd = childReads ? fds[0] : fds[1];
+  const int ourEnd = childReads ? fds[1] : fds[0];
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, childEnd, childReads ? 0 : 1);
+  posix_spawn_file_actions_addclose(&actions, ourEnd);
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::vector<char*> argv{self.data()};
+  for (auto& a : args)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const bool started =
+      posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  close(childEnd);
+  if (!started) {
+    close(ourEnd);
+    return {};
+  }
+  return {pid, fdopen(ourEnd, childReads ? "w" : "r")};
+}
+
 // The writer half of the cross-process benchmark: writes n for every number read from stdin.
 int runWriter(const char* dir) {
   auto db = SqliteDocumentStore::open(dir);
@@ -167,26 +199,11 @@ int runWriter(const char* dir) {
 
 void BM_ListenerCrossProcess(benchmark::State& state) {
   Backend& b = backend();
-  int fds[2];
-  if (pipe(fds) != 0) {
-    state.SkipWithError("pipe");
-    return;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-  posix_spawn_file_actions_addclose(&actions, fds[1]);
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::string flag = "--store-bench-writer", dir = b.dir.string();
-  char* argv[] = {self.data(), flag.data(), dir.data(), nullptr};
-  pid_t pid;
-  if (posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ) != 0) {
+  auto [pid, toChild] = spawnSelf({"--store-bench-writer", b.dir.string()}, true);
+  if (pid < 0) {
     state.SkipWithError("spawn");
     return;
   }
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[0]);
-  FILE* toChild = fdopen(fds[1], "w");
 
   DocumentPath doc = DocumentPath::parse("BenchProbes/cross-process");
   Waiter w;
@@ -280,33 +297,19 @@ void BM_WriterProcesses(benchmark::State& state) {
   double slowestUs = 0;
   int failed = 0;
   int64_t lost = 0;
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   for (auto _ : state) {
     FreshDir dir;
     DocumentPath doc = DocumentPath::parse("BenchProbes/contended");
     SqliteDocumentStore::open(dir.path)->set(doc, Map{{"n", Value(0)}});
     std::vector<std::pair<pid_t, FILE*>> children;
     for (int i = 0; i < kWriters; ++i) {
-      int fds[2];
-      if (pipe(fds) != 0) {
-        state.SkipWithError("pipe");
-        return;
-      }
-      posix_spawn_file_actions_t actions;
-      posix_spawn_file_actions_init(&actions);
-      posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-      posix_spawn_file_actions_addclose(&actions, fds[0]);
-      std::string flag = "--store-bench-incrementer", path = dir.path.string(),
-                  count = std::to_string(kEach);
-      char* argv[] = {self.data(), flag.data(), path.data(), count.data(), nullptr};
-      pid_t pid;
-      if (posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ) != 0) {
+      Spawned child =
+          spawnSelf({"--store-bench-incrementer", dir.path.string(), std::to_string(kEach)}, false);
+      if (child.pid < 0) {
         state.SkipWithError("spawn");
         return;
       }
-      posix_spawn_file_actions_destroy(&actions);
-      close(fds[1]);
-      children.emplace_back(pid, fdopen(fds[0], "r"));
+      children.emplace_back(child.pid, child.pipe);
     }
     for (auto& [pid, out] : children) {
       double us = 0;
