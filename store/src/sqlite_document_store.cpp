@@ -281,7 +281,8 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
     std::string file = (dir / "documents.db").string();
     db.open(file);
     // Reading the schema first turns a damaged or foreign file into a clear error: every table
-    // must be one of ours, with our columns.
+    // must be one of ours, with our columns. A newer schema may have more; it is recognised by
+    // its meta table first.
     static const std::map<std::string, std::string, std::less<>> kColumns = {
         {"meta", "key,value"},
         {"docs", "coll,id,grp,data"},
@@ -289,36 +290,29 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
         {"index_rows", "def,coll,key,id"},
         {"changes", "seq,origin,coll,id"},
     };
-    bool hasMeta = false, hasTables = false;
+    std::map<std::string, std::string> tables;  // name -> its columns
     {
-      std::vector<std::string> tables;
+      std::vector<std::string> names;
       {
         auto s = db.prepare("SELECT name FROM sqlite_master WHERE type = 'table'");
         while (s.step())
-          tables.emplace_back(s.text(0));
+          names.emplace_back(s.text(0));
       }
-      for (const auto& name : tables) {
+      for (auto& name : names) {
         if (name.starts_with("sqlite_")) continue;  // SQLite's own (AUTOINCREMENT counters)
-        hasTables = true;
-        hasMeta |= name == "meta";
-        auto want = kColumns.find(name);
-        std::string columns;
-        if (want != kColumns.end()) {
-          auto c = db.prepare("SELECT group_concat(name) FROM pragma_table_info(?1)");
-          c.bind(1, name);
-          if (c.step()) columns = c.text(0);
-        }
-        if (want == kColumns.end() || columns != want->second) {
-          throw StoreError(ErrorCode::kCorrupt,
-                           file + " is a database of something else, not of the backend store");
-        }
+        auto c = db.prepare("SELECT group_concat(name) FROM pragma_table_info(?1)");
+        c.bind(1, name);
+        std::string columns = c.step() ? std::string(c.text(0)) : std::string();
+        tables.emplace(std::move(name), std::move(columns));
       }
     }
-    if (hasTables && !hasMeta) {
-      throw StoreError(ErrorCode::kCorrupt,
-                       file + " is a database of something else, not of the backend store");
-    }
-    if (hasMeta) {
+    auto foreign = [&] {
+      return StoreError(ErrorCode::kCorrupt,
+                        file + " is a database of something else, not of the backend store");
+    };
+    if (!tables.empty()) {
+      auto meta = tables.find("meta");
+      if (meta == tables.end() || meta->second != kColumns.at("meta")) throw foreign();
       auto s = db.prepare("SELECT value FROM meta WHERE key = 'schema_version'");
       int64_t version = s.step() ? s.integer(0) : 0;
       if (version > kSchemaVersion) {
@@ -328,6 +322,10 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
                              std::to_string(kSchemaVersion) + ")");
       }
       if (version < 1) throw StoreError(ErrorCode::kCorrupt, file + " has no schema version");
+      for (const auto& [name, columns] : tables) {
+        auto want = kColumns.find(name);
+        if (want == kColumns.end() || columns != want->second) throw foreign();
+      }
     }
     db.exec("PRAGMA journal_mode = WAL");
     {

@@ -34,6 +34,14 @@ TEST(OpenTest, RefusesDatabasesItCannotTrustAndLeavesThemAlone) {
          runSql(f, "UPDATE meta SET value = 2 WHERE key = 'schema_version'");
        },
        ErrorCode::kNewerSchema},
+      {"newer schema with a table of its own",
+       [](const std::filesystem::path& f) {
+         SqliteDocumentStore::open(f.parent_path());
+         runSql(f,
+                "UPDATE meta SET value = 2 WHERE key = 'schema_version';"
+                "CREATE TABLE later(x)");
+       },
+       ErrorCode::kNewerSchema},
       {"garbage bytes",
        [](const std::filesystem::path& f) { std::ofstream(f) << std::string(8192, 'Z'); },
        ErrorCode::kCorrupt},
