@@ -43,7 +43,7 @@ toolkit::Task blockUserFlow(std::string userId, toolkit::RouteHandle closeOnNewB
   const FlowTexts texts = flowTexts(*navigator);
   const std::string blocked = translated(*navigator, "user_has_been_blocked");
   const std::string already = translated(*navigator, "you_have_already_blocked_this_user");
-  ProgressDialog progress(*navigator, /*dismissible=*/true);
+  ProgressDialog progress(navigatorKey, /*dismissible=*/true);
   progress.show(texts.processing);
 
   UserModel& model = UserModel::instance();
@@ -73,7 +73,7 @@ toolkit::Task unblockUserFlow(std::string userId) {
   if (navigator == nullptr) co_return;
   const FlowTexts texts = flowTexts(*navigator);
   const std::string unblocked = translated(*navigator, "user_has_been_unblocked");
-  ProgressDialog progress(*navigator, /*dismissible=*/true);
+  ProgressDialog progress(navigatorKey, /*dismissible=*/true);
   progress.show(texts.processing);
 
   UserModel& model = UserModel::instance();
@@ -97,7 +97,7 @@ toolkit::Task flagUserFlow(std::string userId, std::string reason) {
   if (navigator == nullptr) co_return;
   const FlowTexts texts = flowTexts(*navigator);
   const std::string thanks = translated(*navigator, "thank_you_the_profile_will_be_reviewed");
-  ProgressDialog progress(*navigator, /*dismissible=*/true);
+  ProgressDialog progress(navigatorKey, /*dismissible=*/true);
   progress.show(texts.processing);
 
   std::exception_ptr failure;

@@ -316,7 +316,7 @@ WidgetPtr ProfileScreenState::_buildButtons(BuildContext& context) {
 WidgetPtr ProfileScreenState::buildPhotoArea(BuildContext& context, bool ownProfile) {
   const MediaQueryData& media = MediaQuery::of(context);
   const bool portrait = media.size.width > 0 && media.size.height / media.size.width > 1.2;
-  const double side = portrait ? std::min(media.size.width, kMaxContentWidth) : kLandscapePhotoSide;
+  const double side = portrait ? contentWidth(context) : kLandscapePhotoSide;
   const std::vector<std::string> images =
       UserModel::instance().getUserProfileImages(widget().props.user);
 

@@ -34,7 +34,7 @@ WidgetPtr placeholderPhoto(BuildContext&, std::exception_ptr) {
 WidgetPtr ProfileCard::build(BuildContext& context) const {
   const User& user = props.user;
   const Color primary = Theme::of(context).colorScheme.primary;
-  const AppHelper helper(UserModel::instance().documents());
+  const AppHelper helper;
   const std::int64_t km =
       helper.getDistanceBetweenUsers(user.geoPoint.latitude, user.geoPoint.longitude);
   const TextStyleOverride nameStyle{
