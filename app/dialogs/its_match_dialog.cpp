@@ -6,7 +6,6 @@
 #include "localization/app_localizations.h"
 #include "screens/social_seams.h"
 #include "toolkit/controls/buttons.h"
-#include "toolkit/controls/circle_avatar.h"
 #include "toolkit/images/image_view.h"
 #include "toolkit/scrolling/scroll_view.h"
 #include "toolkit/shell/dialogs.h"
@@ -64,9 +63,11 @@ WidgetPtr ItsMatchDialog::build(BuildContext& context) const {
                   .mainAxisSize = MainAxisSize::min,
                   .children =
                       {
-                          make<CircleAvatar>({
-                              .radius = 75,
-                              .backgroundColor = theme.colorScheme.primary,
+                          make<Container>({
+                              .decoration = BoxDecoration{.color = theme.colorScheme.primary,
+                                                          .shape = BoxShape::circle},
+                              .width = 150,
+                              .height = 150,
                               .child = make<ClipOval>({.child = make<CachedNetworkImage>({
                                                            .imageUrl = props.user.photoLink,
                                                            .width = 150,

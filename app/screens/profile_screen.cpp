@@ -399,19 +399,21 @@ WidgetPtr ProfileScreenState::build(BuildContext& context) {
   const bool ownProfile = isOwnProfile();
   const int age = ageOf(user);
 
-  WidgetList nameRow{make<Flexible>({.child = make<Text>({
-                                         .data = user.fullname + ", " + std::to_string(age),
-                                         .style = {.fontSize = 22, .weight = FontWeight::bold},
-                                     })})};
+  // The name takes what the distance badge leaves; the verified badge follows its last line.
+  WidgetList nameAndBadge{make<Flexible>({.child = make<Text>({
+                                              .data = user.fullname + ", " + std::to_string(age),
+                                              .style = {.fontSize = 22, .weight = FontWeight::bold},
+                                          })})};
   if (user.isVerified) {
-    nameRow.push_back(make<Padding>({
+    nameAndBadge.push_back(make<Padding>({
         .padding = EdgeInsets::only(5),
         .child = make<ImageView>({.source = ImageSource::asset("assets/images/verified_badge.png"),
                                   .width = 30,
                                   .height = 30}),
     }));
   }
-  nameRow.push_back(make<Spacer>());
+  WidgetList nameRow{make<Expanded>({.child = make<Row>({.children = nameAndBadge})}),
+                     make<SizedBox>({.width = 10})};
   nameRow.push_back(make<CustomBadge>({
       .icon = make<SvgIcon>({.assetPath = SvgIcon::pathOf("location_point_icon"),
                              .width = 16,
