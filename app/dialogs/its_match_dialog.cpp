@@ -12,15 +12,13 @@
 #include "toolkit/shell/theme.h"
 #include "toolkit/widgets/widgets.h"
 
+#include "widgets/user_texts.h"
+
 namespace app {
 
 using namespace toolkit;
 
 namespace {
-
-std::string firstName(const std::string& fullname) {
-  return fullname.substr(0, fullname.find(' '));
-}
 
 // The dialog's own route, for closing exactly it.
 RouteHandle ownRoute(BuildContext& context) {

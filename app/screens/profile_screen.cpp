@@ -38,6 +38,7 @@
 #include "widgets/buttons.h"
 #include "widgets/custom_badge.h"
 #include "widgets/svg_icon.h"
+#include "widgets/user_texts.h"
 
 namespace app {
 
@@ -50,25 +51,6 @@ constexpr double kLandscapePhotoTop = 40;
 constexpr Color kDislikeGrey{0xFFC7C7C7};
 constexpr Color kRed{0xFFF44336};
 constexpr Color kGenderBlue{0xFF2196F3};
-
-// Latin letters in capitals; other scripts have no case and stay as they are.
-std::string toUpperAscii(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// "Anna Maria Lee" -> "Anna".
-std::string firstName(const std::string& fullname) {
-  return fullname.substr(0, fullname.find(' '));
-}
-
-int ageOf(const User& user) {
-  using namespace std::chrono;
-  return UserModel::calculateUserAge(year_month_day{year(static_cast<int>(user.birthYear)),
-                                                    month(static_cast<unsigned>(user.birthMonth)),
-                                                    day(static_cast<unsigned>(user.birthDay))});
-}
 
 // The page shown while a photo loads or after it failed.
 WidgetPtr photoPanel(BuildContext& context, WidgetPtr child) {
@@ -472,7 +454,7 @@ WidgetPtr ProfileScreenState::build(BuildContext& context) {
                       .onPressed = [id = user.userId] { ReportDialog::show(id); },
                       .style = redOutline,
                       .icon = make<Icon>({.icon = Icons::flag}),
-                      .child = make<Text>({.data = toUpperAscii(strings.translate("report"))}),
+                      .child = make<Text>({.data = capitals(strings.translate("report"))}),
                   })}),
              make<SizedBox>({.width = 10}),
              make<Expanded>(
@@ -480,7 +462,7 @@ WidgetPtr ProfileScreenState::build(BuildContext& context) {
                       .onPressed = [this] { _blockUser(); },
                       .style = redOutline,
                       .icon = make<Icon>({.icon = Icons::block}),
-                      .child = make<Text>({.data = toUpperAscii(strings.translate("BLOCK"))}),
+                      .child = make<Text>({.data = capitals(strings.translate("BLOCK"))}),
                   })}),
          }}));
   }
