@@ -1,6 +1,7 @@
 #include "dialogs/admin_actions.h"
 
 #include <exception>
+#include <functional>
 #include <utility>
 
 #include "app_root.h"
@@ -98,13 +99,19 @@ toolkit::Future<void> clearUserImages(User user) {
   co_await model.updateUserData(noImages(), user.userId);
 }
 
-toolkit::Task adminBlockFlow(std::string userId, toolkit::RouteHandle confirmation,
+namespace {
+
+// Runs `action` once at a time (`running`), then closes `confirmation` and shows `done`: the
+// block tells before it closes, the clearing after, as the two confirmations always have.
+toolkit::Task runAdminAction(std::function<toolkit::Future<void>()> action, const char* done,
+                             bool tellFirst, toolkit::RouteHandle confirmation,
                              std::shared_ptr<bool> running) {
   if (*running) co_return;
   *running = true;
   std::exception_ptr failure;
   try {
-    co_await blockUserAccount(userId);
+    toolkit::Future<void> done = action();
+    co_await std::move(done);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -114,28 +121,24 @@ toolkit::Task adminBlockFlow(std::string userId, toolkit::RouteHandle confirmati
     showFailed();
     std::rethrow_exception(failure);
   }
-  showScaffoldMessage(kAdminBlockedMessage, {.bgcolor = kMessageSuccessColor});
+  if (tellFirst) showScaffoldMessage(done, {.bgcolor = kMessageSuccessColor});
   confirmation.remove();
+  if (!tellFirst) showScaffoldMessage(done, {.bgcolor = kMessageSuccessColor});
+}
+
+}  // namespace
+
+toolkit::Task adminBlockFlow(std::string userId, toolkit::RouteHandle confirmation,
+                             std::shared_ptr<bool> running) {
+  return runAdminAction([userId] { return blockUserAccount(userId); }, kAdminBlockedMessage,
+                        /*tellFirst=*/true, std::move(confirmation), std::move(running));
 }
 
 toolkit::Task adminClearImagesFlow(User user, toolkit::RouteHandle confirmation,
                                    std::shared_ptr<bool> running) {
-  if (*running) co_return;
-  *running = true;
-  std::exception_ptr failure;
-  try {
-    co_await clearUserImages(std::move(user));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  *running = false;
-  if (failure) {
-    confirmation.remove();
-    showFailed();
-    std::rethrow_exception(failure);
-  }
-  confirmation.remove();
-  showScaffoldMessage(kAdminClearedMessage, {.bgcolor = kMessageSuccessColor});
+  return runAdminAction([user = std::move(user)] { return clearUserImages(user); },
+                        kAdminClearedMessage, /*tellFirst=*/false, std::move(confirmation),
+                        std::move(running));
 }
 
 }  // namespace app

@@ -18,19 +18,13 @@
 #include "toolkit/shell/theme.h"
 #include "toolkit/widgets/widgets.h"
 
+#include "widgets/user_texts.h"
+
 namespace app {
 
 using namespace toolkit;
 
-namespace {
-
-std::string capitals(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::unique_ptr<StateBase> FlagUserDialog::createState() const {
   return std::make_unique<FlagUserDialogState>();

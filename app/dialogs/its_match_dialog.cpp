@@ -6,22 +6,19 @@
 #include "localization/app_localizations.h"
 #include "screens/social_seams.h"
 #include "toolkit/controls/buttons.h"
-#include "toolkit/controls/circle_avatar.h"
 #include "toolkit/images/image_view.h"
 #include "toolkit/scrolling/scroll_view.h"
 #include "toolkit/shell/dialogs.h"
 #include "toolkit/shell/theme.h"
 #include "toolkit/widgets/widgets.h"
 
+#include "widgets/user_texts.h"
+
 namespace app {
 
 using namespace toolkit;
 
 namespace {
-
-std::string firstName(const std::string& fullname) {
-  return fullname.substr(0, fullname.find(' '));
-}
 
 // The dialog's own route, for closing exactly it.
 RouteHandle ownRoute(BuildContext& context) {
@@ -64,9 +61,11 @@ WidgetPtr ItsMatchDialog::build(BuildContext& context) const {
                   .mainAxisSize = MainAxisSize::min,
                   .children =
                       {
-                          make<CircleAvatar>({
-                              .radius = 75,
-                              .backgroundColor = theme.colorScheme.primary,
+                          make<Container>({
+                              .decoration = BoxDecoration{.color = theme.colorScheme.primary,
+                                                          .shape = BoxShape::circle},
+                              .width = 150,
+                              .height = 150,
                               .child = make<ClipOval>({.child = make<CachedNetworkImage>({
                                                            .imageUrl = props.user.photoLink,
                                                            .width = 150,

@@ -17,6 +17,8 @@
 #include "toolkit/shell/theme.h"
 #include "toolkit/widgets/widgets.h"
 
+#include "widgets/user_texts.h"
+
 namespace app {
 
 using namespace toolkit;
@@ -24,12 +26,6 @@ using namespace toolkit;
 namespace {
 
 constexpr Color kRed{0xFFF44336};
-
-std::string capitals(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 WidgetPtr redEntry(IconData icon, std::string label, std::function<void()> onTap) {
   return make<TextButton>({
@@ -91,36 +87,37 @@ void _ReportDialogState::_handleBlockClick() {
     _blockProfile();
 }
 
-void _ReportDialogState::_blockProfile() {
-  const std::string userId = widget().props.userId;
-  _close();
+namespace {
+
+// Asks on the app's navigator (the sheet is gone by now); the positive button closes the
+// question and runs `flow`, the cancel button only closes it.
+void confirmThen(const char* messageKey, const char* positiveKey, std::function<void()> flow) {
   BuildContext* navigator = navigatorKey.currentContext();
   if (navigator == nullptr) return;
   const AppLocalizations& strings = AppLocalizations::of(*navigator);
   auto confirmation = std::make_shared<RouteHandle>();
-  *confirmation = confirmDialog(*navigator, strings.translate("this_profile_will_be_blocked"),
-                                [confirmation, userId] {
+  *confirmation = confirmDialog(*navigator, strings.translate(messageKey),
+                                [confirmation, flow = std::move(flow)] {
                                   confirmation->remove();
-                                  blockUserFlow(userId);
+                                  flow();
                                 },
-                                strings.translate("BLOCK"),
+                                strings.translate(positiveKey),
                                 {.negativeAction = [confirmation] { confirmation->remove(); }});
+}
+
+}  // namespace
+
+void _ReportDialogState::_blockProfile() {
+  const std::string userId = widget().props.userId;
+  _close();
+  confirmThen("this_profile_will_be_blocked", "BLOCK", [userId] { blockUserFlow(userId); });
 }
 
 void _ReportDialogState::_unblockProfile() {
   const std::string userId = widget().props.userId;
   _close();
-  BuildContext* navigator = navigatorKey.currentContext();
-  if (navigator == nullptr) return;
-  const AppLocalizations& strings = AppLocalizations::of(*navigator);
-  auto confirmation = std::make_shared<RouteHandle>();
-  *confirmation = confirmDialog(
-      *navigator, strings.translate("this_profile_will_be_removed_from_the_blocked_users_list"),
-      [confirmation, userId] {
-        confirmation->remove();
-        unblockUserFlow(userId);
-      },
-      strings.translate("UNBLOCK"), {.negativeAction = [confirmation] { confirmation->remove(); }});
+  confirmThen("this_profile_will_be_removed_from_the_blocked_users_list", "UNBLOCK",
+              [userId] { unblockUserFlow(userId); });
 }
 
 WidgetPtr _ReportDialogState::build(BuildContext& context) {
@@ -139,39 +136,36 @@ WidgetPtr _ReportDialogState::build(BuildContext& context) {
                       .crossAxisAlignment = CrossAxisAlignment::stretch,
                       .children =
                           {
-                              make<
-                                  Row>({.children = {make<Expanded>({.child =
-                                                                         make<Text>(
-                                                                             {
-                                                                                 .data = _i18n
-                                                                                             .translate(
-                                                                                                 "s"
-                                                                                                 "e"
-                                                                                                 "l"
-                                                                                                 "e"
-                                                                                                 "c"
-                                                                                                 "t"
-                                                                                                 "_"
-                                                                                                 "a"
-                                                                                                 "n"
-                                                                                                 "_"
-                                                                                                 "o"
-                                                                                                 "p"
-                                                                                                 "t"
-                                                                                                 "i"
-                                                                                                 "o"
-                                                                                                 "n"),
-                                                                                 .style = {.fontSize =
-                                                                                               20,
-                                                                                           .weight = FontWeight::bold},
-                                                                             })}),
-                                                     make<IconButton>({
-                                                         .icon = make<Icon>({.icon = Icons::cancel,
-                                                                             .semanticLabel = "canc"
-                                                                                              "e"
-                                                                                              "l"}),
-                                                         .onPressed = [this] { _close(); },
-                                                     })}}),
+                              make<Row>({.children = {make<Expanded>(
+                                                          {.child =
+                                                               make<Text>(
+                                                                   {
+                                                                       .data = _i18n.translate("s"
+                                                                                               "e"
+                                                                                               "l"
+                                                                                               "e"
+                                                                                               "c"
+                                                                                               "t"
+                                                                                               "_"
+                                                                                               "a"
+                                                                                               "n"
+                                                                                               "_"
+                                                                                               "o"
+                                                                                               "p"
+                                                                                               "t"
+                                                                                               "i"
+                                                                                               "o"
+                                                                                               "n"),
+                                                                       .style = {.fontSize = 20, .weight = FontWeight::bold},
+                                                                   })}),
+                                                      make<IconButton>({
+                                                          .icon = make<Icon>(
+                                                              {.icon = Icons::cancel,
+                                                               .semanticLabel = "canc"
+                                                                                "e"
+                                                                                "l"}),
+                                                          .onPressed = [this] { _close(); },
+                                                      })}}),
                               make<Divider>(),
                               redEntry(Icons::outlinedFlag, capitals(_i18n.translate("report")),
                                        [this] { _reportProfile(); }),

@@ -38,6 +38,7 @@
 #include "widgets/buttons.h"
 #include "widgets/custom_badge.h"
 #include "widgets/svg_icon.h"
+#include "widgets/user_texts.h"
 
 namespace app {
 
@@ -50,25 +51,6 @@ constexpr double kLandscapePhotoTop = 40;
 constexpr Color kDislikeGrey{0xFFC7C7C7};
 constexpr Color kRed{0xFFF44336};
 constexpr Color kGenderBlue{0xFF2196F3};
-
-// Latin letters in capitals; other scripts have no case and stay as they are.
-std::string toUpperAscii(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// "Anna Maria Lee" -> "Anna".
-std::string firstName(const std::string& fullname) {
-  return fullname.substr(0, fullname.find(' '));
-}
-
-int ageOf(const User& user) {
-  using namespace std::chrono;
-  return UserModel::calculateUserAge(year_month_day{year(static_cast<int>(user.birthYear)),
-                                                    month(static_cast<unsigned>(user.birthMonth)),
-                                                    day(static_cast<unsigned>(user.birthDay))});
-}
 
 // The page shown while a photo loads or after it failed.
 WidgetPtr photoPanel(BuildContext& context, WidgetPtr child) {
@@ -316,7 +298,7 @@ WidgetPtr ProfileScreenState::_buildButtons(BuildContext& context) {
 WidgetPtr ProfileScreenState::buildPhotoArea(BuildContext& context, bool ownProfile) {
   const MediaQueryData& media = MediaQuery::of(context);
   const bool portrait = media.size.width > 0 && media.size.height / media.size.width > 1.2;
-  const double side = portrait ? std::min(media.size.width, kMaxContentWidth) : kLandscapePhotoSide;
+  const double side = portrait ? contentWidth(context) : kLandscapePhotoSide;
   const std::vector<std::string> images =
       UserModel::instance().getUserProfileImages(widget().props.user);
 
@@ -399,19 +381,21 @@ WidgetPtr ProfileScreenState::build(BuildContext& context) {
   const bool ownProfile = isOwnProfile();
   const int age = ageOf(user);
 
-  WidgetList nameRow{make<Flexible>({.child = make<Text>({
-                                         .data = user.fullname + ", " + std::to_string(age),
-                                         .style = {.fontSize = 22, .weight = FontWeight::bold},
-                                     })})};
+  // The name takes what the distance badge leaves; the verified badge follows its last line.
+  WidgetList nameAndBadge{make<Flexible>({.child = make<Text>({
+                                              .data = user.fullname + ", " + std::to_string(age),
+                                              .style = {.fontSize = 22, .weight = FontWeight::bold},
+                                          })})};
   if (user.isVerified) {
-    nameRow.push_back(make<Padding>({
+    nameAndBadge.push_back(make<Padding>({
         .padding = EdgeInsets::only(5),
         .child = make<ImageView>({.source = ImageSource::asset("assets/images/verified_badge.png"),
                                   .width = 30,
                                   .height = 30}),
     }));
   }
-  nameRow.push_back(make<Spacer>());
+  WidgetList nameRow{make<Expanded>({.child = make<Row>({.children = nameAndBadge})}),
+                     make<SizedBox>({.width = 10})};
   nameRow.push_back(make<CustomBadge>({
       .icon = make<SvgIcon>({.assetPath = SvgIcon::pathOf("location_point_icon"),
                              .width = 16,
@@ -470,7 +454,7 @@ WidgetPtr ProfileScreenState::build(BuildContext& context) {
                       .onPressed = [id = user.userId] { ReportDialog::show(id); },
                       .style = redOutline,
                       .icon = make<Icon>({.icon = Icons::flag}),
-                      .child = make<Text>({.data = toUpperAscii(strings.translate("report"))}),
+                      .child = make<Text>({.data = capitals(strings.translate("report"))}),
                   })}),
              make<SizedBox>({.width = 10}),
              make<Expanded>(
@@ -478,7 +462,7 @@ WidgetPtr ProfileScreenState::build(BuildContext& context) {
                       .onPressed = [this] { _blockUser(); },
                       .style = redOutline,
                       .icon = make<Icon>({.icon = Icons::block}),
-                      .child = make<Text>({.data = toUpperAscii(strings.translate("BLOCK"))}),
+                      .child = make<Text>({.data = capitals(strings.translate("BLOCK"))}),
                   })}),
          }}));
   }

@@ -71,31 +71,26 @@ void DiscoverTabState::initState() {
 }
 
 void DiscoverTabState::dispose() {
-  *alive_ = false;
   if (scrollListener_) controller_->removeListener(*scrollListener_);
 }
 
 Task DiscoverTabState::start() {
-  const std::shared_ptr<bool> alive = alive_;
-  const backend::QuerySnapshot dislikes = co_await dislikesApi_->getDislikedUsers(false);
-  if (!*alive) co_return;
-  co_await UserModel::instance().checkUserMaxDistance();
-  if (!*alive) co_return;
+  const Lifetime life = lifetime();
+  const backend::QuerySnapshot dislikes =
+      co_await life.guard(dislikesApi_->getDislikedUsers(false));
+  co_await life.guard(UserModel::instance().checkUserMaxDistance());
   _loadUsers(docsOf(dislikes));
-  co_await _countUsers();
-  if (!*alive) co_return;
-  scrollListener_ = controller_->addListener([this, alive] {
-    if (*alive) _scrollListener();
-  });
+  co_await life.guard(_countUsers());
+  scrollListener_ = controller_->addListener(life.bind([this] { _scrollListener(); }));
 }
 
 Task DiscoverTabState::_loadUsers(Documents dislikes) {
-  const std::shared_ptr<bool> alive = alive_;
+  const Lifetime life = lifetime();
   const int generation = generation_;
-  Documents ascending = co_await usersApi_->getAscUsers();
-  if (!*alive || generation != generation_) co_return;
-  Documents descending = co_await usersApi_->getDescUsers();
-  if (!*alive || generation != generation_) co_return;
+  Documents ascending = co_await life.guard(usersApi_->getAscUsers());
+  if (generation != generation_) co_return;
+  Documents descending = co_await life.guard(usersApi_->getDescUsers());
+  if (generation != generation_) co_return;
   if (ascending.empty() && descending.empty()) {
     setState([&] {
       asc_.emplace();
@@ -108,30 +103,29 @@ Task DiscoverTabState::_loadUsers(Documents dislikes) {
   desc_ = descending;
   Documents candidates = std::move(ascending);
   append(candidates, descending);
-  Documents shown = co_await usersApi_->filter(std::move(dislikes), std::move(candidates));
-  if (!*alive || generation != generation_) co_return;
+  Documents shown =
+      co_await life.guard(usersApi_->filter(std::move(dislikes), std::move(candidates)));
+  if (generation != generation_) co_return;
   setState([&] { shown_ = std::move(shown); });
 }
 
 Future<void> DiscoverTabState::_countUsers() {
-  const std::shared_ptr<bool> alive = alive_;
-  const std::int64_t total = co_await usersApi_->countUsers();
-  if (*alive) total_ = total;
+  const std::int64_t total = co_await lifetime().guard(usersApi_->countUsers());
+  total_ = total;
 }
 
 Future<void> DiscoverTabState::refresh() {
-  const std::shared_ptr<bool> alive = alive_;
+  const Lifetime life = lifetime();
   ++generation_;
   cellReads_.clear();
   // A reload lets paging resume; a page still in flight belongs to the old load and is dropped.
   canLoad_ = true;
   setState([&] { shown_.reset(); });
-  const backend::QuerySnapshot dislikes = co_await dislikesApi_->getDislikedUsers(false);
-  if (!*alive) co_return;
-  co_await UserModel::instance().checkUserMaxDistance();
-  if (!*alive) co_return;
+  const backend::QuerySnapshot dislikes =
+      co_await life.guard(dislikesApi_->getDislikedUsers(false));
+  co_await life.guard(UserModel::instance().checkUserMaxDistance());
   _loadUsers(docsOf(dislikes));
-  co_await _countUsers();
+  co_await life.guard(_countUsers());
 }
 
 void DiscoverTabState::_scrollListener() {
@@ -151,7 +145,7 @@ void DiscoverTabState::_scrollListener() {
 }
 
 Task DiscoverTabState::loadMore() {
-  const std::shared_ptr<bool> alive = alive_;
+  const Lifetime life = lifetime();
   const int generation = generation_;
   canLoad_ = false;
   pageInFlight_ = true;
@@ -159,30 +153,30 @@ Task DiscoverTabState::loadMore() {
   // Whatever happens below, the request is over when this frame ends (also on a failure, which
   // leaves paging off).
   struct InFlight {
-    std::shared_ptr<bool> alive;
+    Lifetime life;
     bool* flag;
     ~InFlight() {
-      if (*alive) *flag = false;
+      if (life.alive()) *flag = false;
     }
-  } inFlight{alive, &pageInFlight_};
+  } inFlight{life, &pageInFlight_};
 
-  const backend::QuerySnapshot dislikes = co_await dislikesApi_->getDislikedUsers(false);
-  if (!*alive) co_return;
-  co_await UserModel::instance().checkUserMaxDistance();
-  if (!*alive || generation != generation_) co_return;
+  const backend::QuerySnapshot dislikes =
+      co_await life.guard(dislikesApi_->getDislikedUsers(false));
+  co_await life.guard(UserModel::instance().checkUserMaxDistance());
+  if (generation != generation_) co_return;
 
   const bool ascending = asc_ && !asc_->empty();
   if (!ascending && !(desc_ && !desc_->empty())) co_return;
   Documents page;
   if (ascending)
-    page = co_await usersApi_->getAscUsersNext(*asc_);
+    page = co_await life.guard(usersApi_->getAscUsersNext(*asc_));
   else
-    page = co_await usersApi_->getDescUsersNext(*desc_);
-  if (!*alive || generation != generation_ || page.empty()) co_return;
+    page = co_await life.guard(usersApi_->getDescUsersNext(*desc_));
+  if (generation != generation_ || page.empty()) co_return;
   append(ascending ? *asc_ : *desc_, page);
 
-  Documents shown = co_await usersApi_->filter(docsOf(dislikes), std::move(page));
-  if (!*alive || generation != generation_ || !shown_) co_return;
+  Documents shown = co_await life.guard(usersApi_->filter(docsOf(dislikes), std::move(page)));
+  if (generation != generation_ || !shown_) co_return;
   setState([&] {
     append(*shown_, shown);
     usersApi_->sortByDistance(*shown_);

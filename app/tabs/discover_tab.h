@@ -101,8 +101,6 @@ class DiscoverTabState final : public toolkit::State<DiscoverTab> {
   std::map<std::string, toolkit::Future<backend::DocumentSnapshot>> cellReads_;
   // Bumped by each refresh; a load carries the generation it started in.
   int generation_ = 0;
-  // Shared with the loads in flight, which outlive the state when the tab closes.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace app

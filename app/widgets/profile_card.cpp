@@ -10,19 +10,13 @@
 #include "toolkit/widgets/widgets.h"
 #include "widgets/custom_badge.h"
 #include "widgets/svg_icon.h"
+#include "widgets/user_texts.h"
 
 namespace app {
 
 using namespace toolkit;
 
 namespace {
-
-int ageOf(const User& user) {
-  using namespace std::chrono;
-  return UserModel::calculateUserAge(year_month_day{year(static_cast<int>(user.birthYear)),
-                                                    month(static_cast<unsigned>(user.birthMonth)),
-                                                    day(static_cast<unsigned>(user.birthDay))});
-}
 
 WidgetPtr placeholderPhoto(BuildContext&, std::exception_ptr) {
   return make<ImageView>(
@@ -34,7 +28,7 @@ WidgetPtr placeholderPhoto(BuildContext&, std::exception_ptr) {
 WidgetPtr ProfileCard::build(BuildContext& context) const {
   const User& user = props.user;
   const Color primary = Theme::of(context).colorScheme.primary;
-  const AppHelper helper(UserModel::instance().documents());
+  const AppHelper helper;
   const std::int64_t km =
       helper.getDistanceBetweenUsers(user.geoPoint.latitude, user.geoPoint.longitude);
   const TextStyleOverride nameStyle{
