@@ -1,5 +1,6 @@
 #include "plugins/otp_screen/otp_screen.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -20,6 +21,8 @@ using namespace toolkit;
 namespace {
 
 constexpr double kKeySide = 80;
+constexpr double kMinKeySide = 44;  // still a comfortable pointer target
+constexpr double kKeyGap = 48;
 constexpr double kBoxWidth = 35;
 constexpr double kBoxHeight = 45;
 
@@ -195,52 +198,53 @@ WidgetPtr OtpScreenState::buildBoxes() const {
   return make<Row>({.mainAxisAlignment = MainAxisAlignment::spaceEvenly, .children = boxes});
 }
 
-WidgetPtr OtpScreenState::buildKey(WidgetPtr face, std::function<void()> onTap, std::string label) {
+WidgetPtr OtpScreenState::buildKey(WidgetPtr face, std::function<void()> onTap, std::string label,
+                                   double side) {
   return make<InkWell>({
       .key = valueKey("otp_key_" + label),
       .onTap = std::move(onTap),
       .circle = true,
-      .radius = kKeySide / 2,
+      .radius = side / 2,
       .overlayColor = colors::white,
       .highlightDuration = std::chrono::milliseconds(200),
-      .child = make<SizedBox>({.width = kKeySide,
-                               .height = kKeySide,
-                               .child = make<Center>({.child = std::move(face)})}),
+      .child = make<SizedBox>(
+          {.width = side, .height = side, .child = make<Center>({.child = std::move(face)})}),
   });
 }
 
 WidgetPtr OtpScreenState::buildKeypad() {
-  const auto digitKey = [this](int digit) {
-    return buildKey(
-        make<Text>({.data = std::string(1, char('0' + digit)),
-                    .style = {.fontSize = 30, .color = colors::white}}),
-        [this, digit] { _setCurrentDigit(digit); }, std::to_string(digit));
-  };
-  const auto row = [](WidgetList keys) {
-    return make<Row>({.mainAxisAlignment = MainAxisAlignment::spaceEvenly, .children = keys});
-  };
-  WidgetList rows;
-  for (int first : {1, 4, 7})
-    rows.push_back(row({digitKey(first), digitKey(first + 1), digitKey(first + 2)}));
-  rows.push_back(row({
-      make<SizedBox>({.width = kKeySide}),
-      digitKey(0),
-      buildKey(
-          make<Icon>({.icon = Icons::backspace, .color = colors::white}), [this] { backspace(); },
-          "backspace"),
-  }));
-  // On a short page the whole block scales down rather than losing its last row.
-  return make<Center>({.child = make<FittedBox>({
-                           .fit = BoxFit::scaleDown,
-                           .child = make<SizedBox>({
-                               .width = 3 * kKeySide + 2 * 48,
-                               .height = 4 * kKeySide + 3 * 12,
-                               .child = make<Column>({
-                                   .mainAxisAlignment = MainAxisAlignment::spaceEvenly,
-                                   .children = rows,
-                               }),
-                           }),
-                       })});
+  return make<LayoutBuilder>({.builder = [this](BuildContext&, const BoxConstraints& space) {
+    // On a short page the keys shrink rather than the last row falling off the screen.
+    const double side = std::clamp(space.maxHeight / 4, kMinKeySide, kKeySide);
+    const double fontSize = 30 * side / kKeySide;
+    const auto digitKey = [&](int digit) {
+      return buildKey(
+          make<Text>({.data = std::string(1, char('0' + digit)),
+                      .style = {.fontSize = fontSize, .color = colors::white}}),
+          [this, digit] { _setCurrentDigit(digit); }, std::to_string(digit), side);
+    };
+    const auto row = [](WidgetList keys) {
+      return make<Row>({.mainAxisAlignment = MainAxisAlignment::spaceEvenly, .children = keys});
+    };
+    WidgetList rows;
+    for (int first : {1, 4, 7}) {
+      rows.push_back(row({digitKey(first), digitKey(first + 1), digitKey(first + 2)}));
+    }
+    rows.push_back(row({
+        make<SizedBox>({.width = side}),
+        digitKey(0),
+        buildKey(
+            make<Icon>({.icon = Icons::backspace, .size = fontSize, .color = colors::white}),
+            [this] { backspace(); }, "backspace", side),
+    }));
+    return make<Center>({.child = make<SizedBox>({
+                             .width = 3 * side + 2 * kKeyGap,
+                             .child = make<Column>({
+                                 .mainAxisAlignment = MainAxisAlignment::spaceEvenly,
+                                 .children = rows,
+                             }),
+                         })});
+  }});
 }
 
 }  // namespace app

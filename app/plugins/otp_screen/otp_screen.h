@@ -74,7 +74,7 @@ class OtpScreenState final : public toolkit::State<OtpScreen> {
   toolkit::WidgetPtr buildBoxes() const;
   toolkit::WidgetPtr buildKeypad();
   toolkit::WidgetPtr buildKey(toolkit::WidgetPtr face, std::function<void()> onTap,
-                              std::string label);
+                              std::string label, double side);
 
   std::array<std::optional<int>, OtpScreen::kOtpLength> otpValues_{};
   std::optional<int> _currentDigit;
