@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "localization/app_localizations.h"
 #include "models/app_model.h"
@@ -31,15 +32,21 @@ using namespace toolkit;
 
 namespace {
 
-// This platform has neither provider: every request fails as the providers' clients report it.
+// The e-mail of the Google account the user chose; nothing when the choice was cancelled.
 Future<std::optional<std::string>> requestGoogleAccountEmail() {
-  return Future<std::optional<std::string>>::error(
-      Error(ErrorKind::unsupported, "Google sign-in is not available on this platform"));
+  std::optional<packages::signin::GoogleSignInAccount> account =
+      co_await AppHelper::googleSignIn().signIn();
+  if (!account) co_return std::nullopt;
+  co_return account->email;
 }
 
+// The user identifier of an Apple ID credential for the e-mail and the full name.
 Future<std::optional<std::string>> requestAppleUserIdentifier() {
-  return Future<std::optional<std::string>>::error(
-      Error(ErrorKind::unsupported, "Apple sign-in is not available on this platform"));
+  const std::vector<packages::signin::AppleIdScope> scopes{
+      packages::signin::AppleIdScope::email, packages::signin::AppleIdScope::fullName};
+  const packages::signin::AppleIdCredential credential =
+      co_await AppHelper::appleSignIn().getAppleIDCredential(scopes);
+  co_return credential.userIdentifier;
 }
 
 // The account check of a user an outside provider identified, or the phone number screen

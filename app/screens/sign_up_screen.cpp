@@ -7,6 +7,7 @@
 
 #include "app_root.h"
 #include "dialogs/scaffold_message.h"
+#include "helpers/app_helper.h"
 #include "localization/app_localizations.h"
 #include "models/user_model.h"
 #include "packages/os/image_picker.h"
@@ -60,11 +61,6 @@ std::string isoDate(chr::year_month_day date) {
   return text;
 }
 
-// The image picker the photo sheet uses; none when this build has no file dialog bound.
-std::optional<packages::os::ImagePicker> boundImagePicker() {
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::unique_ptr<StateBase> SignUpScreen::createState() const {
@@ -104,11 +100,11 @@ void SignUpScreenState::_updateUserBithdayInfo(chr::year_month_day date) {
 }
 
 void SignUpScreenState::_getImage() {
-  std::optional<packages::os::ImagePicker> picker = boundImagePicker();
-  if (!picker) {
-    reportOnboardingFailure(
-        std::make_exception_ptr(Error(ErrorKind::unsupported, "no image picker is bound")),
-        "sign_up_photo");
+  std::optional<packages::os::ImagePicker> picker;
+  try {
+    picker = AppHelper::imagePicker();
+  } catch (...) {
+    reportOnboardingFailure(std::current_exception(), "sign_up_photo");
     return;
   }
   auto sheet = std::make_shared<RouteHandle>();
