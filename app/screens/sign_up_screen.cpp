@@ -177,10 +177,20 @@ void SignUpScreenState::_createAccount() {
       .school = trimWhitespace(schoolController_->text()),
   };
   const std::string created = i18n.translate("your_account_has_been_created_successfully");
-  (void)UserModel::instance().signUp(std::move(account), [created] {
-    showScaffoldMessage(created, {.bgcolor = kMessageSuccessColor});
-    _nextScreen(make<VerificationPinSetScreen>({.showBackArrow = false}));
-  });
+  const std::string failed = i18n.translate("something_went_wrong");
+  auto succeeded = std::make_shared<bool>(false);
+  (void)UserModel::instance()
+      .signUp(std::move(account),
+              [created, succeeded] {
+                *succeeded = true;
+                showScaffoldMessage(created, {.bgcolor = kMessageSuccessColor});
+                _nextScreen(make<VerificationPinSetScreen>({.showBackArrow = false}));
+              })
+      .then([failed, succeeded] {
+        // The model has already reported the failure and removed what it had written; the
+        // user still has to learn that nothing was created.
+        if (!*succeeded) showScaffoldMessage(failed, {.bgcolor = kMessageErrorColor});
+      });
 }
 
 void SignUpScreenState::signOut() {
