@@ -137,7 +137,7 @@ void SignUpScreenState::_showDatePicker() {
       context(),
       {
           .minDate = chr::year{1920} / 1 / 1,
-          .maxDate = UserModel::localToday(),
+          .maxDate = today(),
           .currentDate = birthday_,
           .format = "yyyy-MMMM-dd",
           .titleBar = {.confirmText = i18n.translate("DONE"),

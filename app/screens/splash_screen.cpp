@@ -26,22 +26,27 @@ using namespace toolkit;
 // The preference the last found user's phone number is kept in.
 constexpr const char* kUserLoginKey = "userLogin";
 
-Future<void> runStartRouting(AppHelper helper) {
-  const int storeVersion = co_await helper.getAppStoreVersion();
+Future<void> runStartRouting(AppHelper helper, Lifetime splash) {
+  // A splash that has gone (the root restarted) leaves the road to the new one.
+  Future<int> version = helper.getAppStoreVersion();
+  const int storeVersion = co_await splash.guard(version);
   debugLog("storeVersion: " + std::to_string(storeVersion));
   if (storeVersion > 1) {
     _nextScreen(make<UpdateAppScreen>({}));
     debugLog("Go to update screen");
     co_return;
   }
-  const auto prefs = co_await packages::os::SharedPreferences::getInstance();
+  Future<std::shared_ptr<packages::os::SharedPreferences>> loading =
+      packages::os::SharedPreferences::getInstance();
+  const auto prefs = co_await splash.guard(loading);
   const std::optional<std::string> phone = prefs->getString(kUserLoginKey);
   if (!phone) {
     _nextScreen(make<SignInScreen>({}));
     co_return;
   }
   debugLog("User logged in with phone: " + *phone);
-  co_await routeByPhone(*phone);
+  PhoneRouteOptions options{.stillWanted = [splash] { return splash.alive(); }};
+  co_await routeByPhone(*phone, std::move(options));
 }
 
 std::unique_ptr<StateBase> SplashScreen::createState() const {
@@ -55,7 +60,7 @@ void SplashScreenState::initState() {
 void SplashScreenState::startRouting() {
   if (failed_) setState([&] { failed_ = false; });
   auto showFailure = whenMounted([this] { setState([&] { failed_ = true; }); });
-  (void)runStartRouting(appHelper_).catchError([showFailure](std::exception_ptr error) {
+  (void)runStartRouting(appHelper_, lifetime()).catchError([showFailure](std::exception_ptr error) {
     recordError(error, {}, "start_routing");
     showFailure();
   });

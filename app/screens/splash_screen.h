@@ -8,6 +8,7 @@
 
 #include "helpers/app_helper.h"
 #include "toolkit/async/future.h"
+#include "toolkit/widgets/framework/lifetime.h"
 #include "toolkit/widgets/framework/state.h"
 
 namespace app {
@@ -37,6 +38,7 @@ class SplashScreenState final : public toolkit::State<SplashScreen> {
 };
 
 // The whole start-up chain with `helper`; fails when a step fails, having opened nothing.
-toolkit::Future<void> runStartRouting(AppHelper helper);
+// Ends quietly, opening nothing, once `splash` is no longer alive.
+toolkit::Future<void> runStartRouting(AppHelper helper, toolkit::Lifetime splash);
 
 }  // namespace app

@@ -55,6 +55,7 @@ Future<void> authorizeAccount() {
 }
 
 Future<void> routeByPhone(std::string phoneNumber, PhoneRouteOptions options) {
+  const auto wanted = [&options] { return !options.stillWanted || options.stillWanted(); };
   const auto beforeRoute = [&options] {
     if (options.beforeRoute) options.beforeRoute();
   };
@@ -62,11 +63,13 @@ Future<void> routeByPhone(std::string phoneNumber, PhoneRouteOptions options) {
   PhoneLookupCallbacks callbacks{
       .onFoundWithoutPin =
           [&] {
+            if (!wanted()) return;
             beforeRoute();
             pushScreen(make<VerificationPinSetScreen>({.showBackArrow = false}));
           },
       .onNotFound =
           [&] {
+            if (!wanted()) return;
             beforeRoute();
             _nextScreen(make<SignUpScreen>({.phoneNumber = phoneNumber}));
           },
@@ -81,7 +84,9 @@ Future<void> routeByPhone(std::string phoneNumber, PhoneRouteOptions options) {
   std::optional<std::string> digest;
   if (pin != nullptr && pin->is<std::string>()) digest = pin->asString();
 
+  if (!wanted()) co_return;
   const bool prompt = co_await PinSessionHelper::shouldPromptFromUserData(data);
+  if (!wanted()) co_return;
   beforeRoute();
   if (prompt) {
     pushScreen(make<VerificationPinScreen>({.storedPinDigest = digest}));

@@ -35,6 +35,9 @@ struct PhoneRouteOptions {
   // Runs right before the lookup's navigation (or before the account check), e.g. to close a
   // progress dialog. May be unset.
   std::function<void()> beforeRoute{};
+  // Asked before each step and navigation: false ends the road quietly (the screen that
+  // started it has gone, e.g. the root restarted). Unset: always goes on.
+  std::function<bool()> stillWanted{};
 };
 
 // Looks the number up and goes on: not found opens the sign-up screen for the number (replacing

@@ -173,6 +173,15 @@ TEST_F(OnboardingRoutingTest, AUserWhoseDocumentIsGoneAtTheCheckGoesToSignIn) {
   expectOnly(find::byType<SignInScreen>(), 1);
 }
 
+TEST_F(OnboardingRoutingTest, ARestartDuringTheRoutingLeavesTheRoadToTheNewSplash) {
+  saveLogin(kPhone);
+  backend().addUser("u1", {{fields::kUserPhoneNumber, kPhone}});
+  startApp();
+  // The language change restarts the root while the first lookup is on its way.
+  RestartWidget::restartApp();
+  expectOnly(find::byType<VerificationPinSetScreen>(), 2);
+}
+
 TEST_F(OnboardingRoutingTest, NextScreenActsOnTheNextTurnAndRemovesDialogsToo) {
   showScreen(make<Text>({.data = "first"}));
   BuildContext& context = find::text("first").single();
