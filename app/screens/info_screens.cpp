@@ -20,6 +20,7 @@
 #include "toolkit/widgets/gestures/detector.h"
 #include "toolkit/widgets/widgets.h"
 #include "widgets/app_logo.h"
+#include "widgets/buttons.h"
 
 namespace app {
 
@@ -111,44 +112,38 @@ WidgetPtr BlockedAccountScreen::build(BuildContext& context) const {
       {
           .body =
               make<SafeArea>(
-                  {.child =
-                       scrollingPage({
-                           make<Container>({
-                               .alignment = Alignment::center(),
-                               .decoration = BoxDecoration{.color = theme.colorScheme.primary,
-                                                           .shape = BoxShape::circle},
-                               .width = 100,
-                               .height = 100,
-                               .child = make<Icon>(
-                                   {.icon = Icons::lock, .size = 60, .color = colors::white}),
+                  {.child = scrollingPage({
+                       cicleButton(
+                           theme.colorScheme.primary,
+                           make<Icon>({.icon = Icons::lock, .size = 60, .color = colors::white}),
+                           {}, 20),
+                       make<SizedBox>({.height = 10}),
+                       centredText(i18n.translate("oops"), {.fontSize = 18}),
+                       centredText(i18n.translate("your_account_was_blocked"),
+                                   {.fontSize = 18, .weight = FontWeight::bold}),
+                       centredText(i18n.translate("please_contact_support_to_active_it"), {}),
+                       centredText(email, {.fontSize = 18, .color = theme.colorScheme.primary}),
+                       make<SizedBox>({.height = 10}),
+                       make<GestureDetector>(
+                           {
+                               .key = valueKey("blocked_sign_out"),
+                               .onTap =
+                                   [] {
+                                     (void)UserModel::instance().signOut();
+                                     if (auto* navigator = navigatorKey.currentState()) {
+                                       navigator->pushAndRemoveUntil(
+                                           makePageRoute([](BuildContext&) {
+                                             return make<SignInScreen>({});
+                                           }),
+                                           routes::none());
+                                     }
+                                   },
+                               .child = centredText(i18n.translate("sign_out"),
+                                                    {.fontSize = 18,
+                                                     .weight = FontWeight::bold,
+                                                     .color = colors::red}),
                            }),
-                           make<SizedBox>({.height = 10}),
-                           centredText(i18n.translate("oops"), {.fontSize = 18}),
-                           centredText(i18n.translate("your_account_was_blocked"),
-                                       {.fontSize = 18, .weight = FontWeight::bold}),
-                           centredText(i18n.translate("please_contact_support_to_active_it"), {}),
-                           centredText(email, {.fontSize = 18, .color = theme.colorScheme.primary}),
-                           make<SizedBox>({.height = 10}),
-                           make<GestureDetector>(
-                               {
-                                   .key = valueKey("blocked_sign_out"),
-                                   .onTap =
-                                       [] {
-                                         (void)UserModel::instance().signOut();
-                                         if (auto* navigator = navigatorKey.currentState()) {
-                                           navigator->pushAndRemoveUntil(
-                                               makePageRoute([](BuildContext&) {
-                                                 return make<SignInScreen>({});
-                                               }),
-                                               routes::none());
-                                         }
-                                       },
-                                   .child = centredText(i18n.translate("sign_out"),
-                                                        {.fontSize = 18,
-                                                         .weight = FontWeight::bold,
-                                                         .color = colors::red}),
-                               }),
-                       })}),
+                   })}),
       });
 }
 

@@ -58,17 +58,12 @@ WidgetPtr PhoneNumberScreenState::build(BuildContext& context) {
           .child = make<Column>({
               .children =
                   {
-                      make<Container>({
-                          .alignment = Alignment::center(),
-                          .decoration = BoxDecoration{.color = theme.colorScheme.primary,
-                                                      .shape = BoxShape::circle},
-                          .width = 100,
-                          .height = 100,
-                          .child = make<SvgIcon>({.assetPath = "assets/icons/call_icon.svg",
-                                                  .width = 60,
-                                                  .height = 60,
-                                                  .color = colors::white}),
-                      }),
+                      cicleButton(theme.colorScheme.primary,
+                                  make<SvgIcon>({.assetPath = "assets/icons/call_icon.svg",
+                                                 .width = 60,
+                                                 .height = 60,
+                                                 .color = colors::white}),
+                                  {}, 20),
                       make<SizedBox>({.height = 10}),
                       make<Text>({.data = i18n.translate("sign_in_with_phone_number"),
                                   .style = {.fontSize = 20},

@@ -13,6 +13,7 @@
 #include "toolkit/async/coroutine.h"
 #include "toolkit/shell/theme.h"
 #include "toolkit/widgets/widgets.h"
+#include "widgets/buttons.h"
 #include "widgets/svg_icon.h"
 
 namespace app {
@@ -66,16 +67,12 @@ Future<OtpScreen::ValidateResult> VerificationPinScreenState::validatePin(std::s
 }
 
 WidgetPtr pinScreenIcon(BuildContext& context) {
-  return make<Container>({
-      .alignment = Alignment::center(),
-      .decoration = BoxDecoration{.color = colors::white, .shape = BoxShape::circle},
-      .width = 100,
-      .height = 100,
-      .child = make<SvgIcon>({.assetPath = "assets/icons/phone_icon.svg",
-                              .width = 40,
-                              .height = 40,
-                              .color = Theme::of(context).colorScheme.primary}),
-  });
+  return cicleButton(colors::white,
+                     make<SvgIcon>({.assetPath = "assets/icons/phone_icon.svg",
+                                    .width = 40,
+                                    .height = 40,
+                                    .color = Theme::of(context).colorScheme.primary}),
+                     {}, 30);
 }
 
 WidgetPtr VerificationPinScreenState::build(BuildContext& context) {

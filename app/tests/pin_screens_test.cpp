@@ -120,7 +120,8 @@ TEST_F(PinScreensTest, BackFromThePinCheckLeavesForSignInAndKeepsTheSavedLogin) 
   auto prefs = screen.await(packages::os::SharedPreferences::getInstance());
   screen.await(prefs->setString("userLogin", "+66800000000"));
   showScreen(make<VerificationPinScreen>({.storedPinDigest = UserModel::getPinHash("123456")}));
-  tester().tap(find::byKey(valueKey("otp_back_arrow")));
+  // The icon above the title takes the same way as the arrow.
+  tester().tap(find::byKey(valueKey("otp_icon")));
   ASSERT_TRUE(pumpUntil(
       [&] { return find::byType<SignInScreen>().exists() && routesOf(tester()).count() == 1; }));
   EXPECT_EQ(prefs->getString("userLogin"), "+66800000000");
