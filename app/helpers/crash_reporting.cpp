@@ -39,12 +39,12 @@ void report(std::exception_ptr error, std::string stack, std::string reason, boo
     toolkit::debugLog("Error report (no crash reporter): " + message);
     return;
   }
-  ignoreDeliveryFailure(reporter->recordError(backend::CrashReport{.message = message,
-                                                                   .stack = std::move(stack),
-                                                                   .reason = std::move(reason),
-                                                                   .fatal = fatal,
-                                                                   .information =
-                                                                       std::move(information)}));
+  ignoreDeliveryFailure(
+      reporter->recordError(backend::CrashReport{.message = message,
+                                                 .stack = std::move(stack),
+                                                 .reason = std::move(reason),
+                                                 .fatal = fatal,
+                                                 .information = std::move(information)}));
 }
 
 }  // namespace

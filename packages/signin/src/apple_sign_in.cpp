@@ -1,6 +1,7 @@
 #include "packages/signin/apple_sign_in.h"
 
-#include "channel_call.h"
+#include "packages/os/channel_call.h"
+#include "reply_fields.h"
 #include "toolkit/async/error.h"
 
 namespace packages::signin {
@@ -11,8 +12,8 @@ toolkit::Future<AppleIdCredential> AppleSignIn::getAppleIDCredential(
   for (AppleIdScope scope : scopes)
     names.emplace_back(std::string(scope == AppleIdScope::email ? "email" : "fullName"));
   engine::EncodableMap arguments{{"scopes", std::move(names)}};
-  return detail::invokeChannel(*messenger_, "orvella/apple_sign_in", "getAppleIDCredential",
-                               arguments)
+  return os::detail::invokeChannel(*messenger_, "orvella/apple_sign_in", "getAppleIDCredential",
+                                   arguments)
       .then([](const engine::EncodableValue& reply) {
         const auto* credential = reply.getIf<engine::EncodableMap>();
         if (credential == nullptr) {

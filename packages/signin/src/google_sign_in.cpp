@@ -1,6 +1,7 @@
 #include "packages/signin/google_sign_in.h"
 
-#include "channel_call.h"
+#include "packages/os/channel_call.h"
+#include "reply_fields.h"
 #include "toolkit/async/error.h"
 
 namespace packages::signin {
@@ -16,7 +17,7 @@ toolkit::Future<std::optional<GoogleSignInAccount>> GoogleSignIn::signIn() const
   using Result = std::optional<GoogleSignInAccount>;
   engine::EncodableList scopes(scopes_.begin(), scopes_.end());
   engine::EncodableMap arguments{{"scopes", std::move(scopes)}};
-  return detail::invokeChannel(*messenger_, "orvella/google_sign_in", "signIn", arguments)
+  return os::detail::invokeChannel(*messenger_, "orvella/google_sign_in", "signIn", arguments)
       .then([](const engine::EncodableValue& reply) -> Result {
         if (reply.isNull()) return std::nullopt;  // the user cancelled
         const auto* account = reply.getIf<engine::EncodableMap>();

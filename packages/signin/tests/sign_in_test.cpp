@@ -50,14 +50,15 @@ TEST_F(SignInTest, WithoutANativeSideBothProvidersFailAsUnsupported) {
   EXPECT_FALSE(account.has_value());
   EXPECT_EQ(toolkit::errorKindOf(googleError), ErrorKind::unsupported);
   EXPECT_EQ(toolkit::describeException(googleError),
-            "unsupported: signIn on orvella/google_sign_in is not implemented");
+            "unsupported: signIn on orvella/google_sign_in is not available on this platform");
 
   auto [credential, appleError] =
       settle(AppleSignIn(pair.appSide())
                  .getAppleIDCredential({AppleIdScope::email, AppleIdScope::fullName}));
   EXPECT_FALSE(credential.has_value());
   EXPECT_EQ(toolkit::describeException(appleError),
-            "unsupported: getAppleIDCredential on orvella/apple_sign_in is not implemented");
+            "unsupported: getAppleIDCredential on orvella/apple_sign_in is not available on this "
+            "platform");
 }
 
 TEST_F(SignInTest, GoogleSendsItsScopesAndReadsAccountCancelAndRefusal) {

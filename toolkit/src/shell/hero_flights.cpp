@@ -110,11 +110,18 @@ void HeroFlights::takeOff(Route* page) {
     land();
     return;
   }
+  std::set<std::string> flying;
+  for (const Flight& flight : flights_)
+    flying.insert(flight.tag);
+  hidden_ = std::make_shared<const std::set<std::string>>(std::move(flying));
+  measured_ = true;
   controller_.forward();
+  if (navigator_.mounted()) navigator_.setState();
 }
 
 void HeroFlights::land() {
   ++generation_;
+  measured_ = false;
   controller_.stop();
   flights_.clear();
   hidden_.reset();
@@ -126,7 +133,10 @@ WidgetPtr HeroFlights::wrap(WidgetPtr stack) const {
   WidgetPtr scoped = std::make_shared<HeroFlightScope>(hidden_, std::move(stack));
   const double t = curves::easeInOut(controller_.value());
   WidgetList layers{scoped};
+  // Until the arriving page is laid out it is not known which pictures have a place to land:
+  // none flies yet, and every one that might is hidden on the new page.
   for (const Flight& flight : flights_) {
+    if (!measured_) break;
     const Rect r = lerpRect(flight.from, flight.to, t);
     layers.push_back(make<Positioned>({
         .left = r.left,

@@ -72,7 +72,8 @@ class HeroFlights {
   std::vector<Spot> departing_;
   std::vector<Flight> flights_;
   std::shared_ptr<const std::set<std::string>> hidden_;
-  int generation_ = 0;  // a newer change cancels a flight still waiting for its layout
+  bool measured_ = false;  // the flights know where they land
+  int generation_ = 0;     // a newer change cancels a flight still waiting for its layout
 };
 
 }  // namespace toolkit

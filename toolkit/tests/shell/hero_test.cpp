@@ -51,10 +51,12 @@ class HeroTest : public ::testing::Test {
 TEST_F(HeroTest, ThePictureFliesFromTheThumbnailToThePageAndBack) {
   pushFull("pic");
   tester.pump();
-  // Leaving: the picture is where the thumbnail was, and the page's own copy is hidden.
-  EXPECT_EQ(at(thumb.center()), kThumbColour);
+  // The page's own copy stays hidden from its first frame; then the picture starts out from
+  // where the thumbnail was.
   EXPECT_NE(at(full.center()), kFullColour);
   tester.pump(16ms);
+  EXPECT_EQ(at(thumb.center()), kThumbColour);
+  EXPECT_NE(at(full.center()), kFullColour);
 
   // Half-way in time (ease in and out is half-way in place too).
   tester.pump(kHeroFlightDuration / 2);
