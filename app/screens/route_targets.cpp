@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "screens/update_location_screen.h"
 #include "toolkit/async/error.h"
 
 namespace app {
@@ -19,7 +20,7 @@ std::function<toolkit::WidgetPtr()> missing(std::string screen) {
 RouteTargets appTargets() {
   return {
       .home = missing("HomeScreen"),
-      .updateLocation = missing("UpdateLocationScreen"),
+      .updateLocation = [] { return toolkit::make<UpdateLocationScreen>({}); },
   };
 }
 

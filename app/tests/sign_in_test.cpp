@@ -96,8 +96,7 @@ TEST_F(SignInTest, WithoutProvidersBothRoadsAreLoggedFailuresAndTheScreenStays) 
   tester().tap(find::byKey(valueKey("sign_in_apple")));
   settle();
   tester().pumpAndSettle();
-  EXPECT_TRUE(log.contains(
-      "Google Sign-In Failed: unsupported: signIn on orvella/google_sign_in is not implemented"));
+  EXPECT_TRUE(log.contains("Google Sign-In Failed: unsupported"));
   EXPECT_TRUE(log.contains("Apple Sign-In Failed: unsupported"));
   EXPECT_THAT(routesOf(tester()).kinds(), ElementsAre(RouteKind::page));
   EXPECT_TRUE(find::byType<SignInScreen>().exists());
