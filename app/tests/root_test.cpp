@@ -88,7 +88,16 @@ TEST_F(RootTest, RestartRebuildsTheScreensAndKeepsTheModels) {
   AppModel::instance().setAppInfo({{"app_email", "help@example.org"}});
   pumpRoot(tester);
   ASSERT_TRUE(find::byType<SplashScreen>().exists());
-  auto* firstSplash = &find::byType<SplashScreen>().state<SplashScreenState>();
+  // The key of the tree under the restart widget: held here, so a new tree's key can never
+  // take its address (the address of a state could, once the old state is freed).
+  const auto rootKey = [] {
+    return find::descendant(
+               {.of = find::byType<RestartWidget>(), .matching = find::byType<KeyedSubtree>()})
+        .first()
+        .widget<KeyedSubtree>()
+        .key();
+  };
+  const KeyPtr firstRoot = rootKey();
   EXPECT_THAT(find::text("Orvella Chat"), findsOneWidget());
 
   // A language change writes the preference and restarts from any screen's context.
@@ -96,12 +105,11 @@ TEST_F(RootTest, RestartRebuildsTheScreensAndKeepsTheModels) {
   RestartWidget::restartApp(find::byType<SplashScreen>().single());
   for (int i = 0; i < 200; ++i) {
     tester.pump(10ms);
-    auto splash = find::byType<SplashScreen>();
-    if (splash.exists() && &splash.state<SplashScreenState>() != firstSplash) break;
+    if (find::byType<SplashScreen>().exists() && rootKey() != firstRoot) break;
   }
   auto splash = find::byType<SplashScreen>();
   ASSERT_TRUE(splash.exists());
-  EXPECT_NE(&splash.state<SplashScreenState>(), firstSplash);
+  EXPECT_NE(rootKey(), firstRoot);
   EXPECT_EQ(AppLocalizations::of(splash.single()).translate("lang"), "th");
   EXPECT_EQ(UserModel::instance().user().userId, "u1");
   EXPECT_EQ(AppModel::instance().appInfo().appEmail, "help@example.org");

@@ -58,6 +58,8 @@ class TestBackend {
   toolkit::EventLoop& loop() { return loop_; }
   toolkit::FakeClock& clock() { return *loop_.fakeClock(); }
   const std::filesystem::path& dir() const { return dir_.path(); }
+  // The app end of the messenger the clients use (for clients a test makes itself).
+  engine::BinaryMessenger& appMessenger() { return pair_.appSide(); }
 
   // --- Driving the loop --------------------------------------------------------------------
   // Runs the loop until `done` or `limit` of real time passed; false on time-out.
