@@ -14,6 +14,7 @@
 #include "backend/documents.h"
 #include "toolkit/async/coroutine.h"
 #include "toolkit/async/future.h"
+#include "toolkit/async/stream.h"
 
 namespace app {
 
@@ -64,6 +65,20 @@ auto startedFuture(Start&& start) -> decltype(start()) {
     return start();
   } catch (...) {
     return decltype(start())::error(std::current_exception());
+  }
+}
+
+// The stream `start` gives; when `start` throws, a stream that delivers that error and ends.
+template <class Start>
+auto startedStream(Start&& start) -> decltype(start()) {
+  using Value = typename decltype(start())::ValueType;
+  try {
+    return start();
+  } catch (...) {
+    toolkit::StreamController<Value> failed;
+    failed.addError(std::current_exception());
+    failed.close();
+    return failed.stream();
   }
 }
 

@@ -104,10 +104,12 @@ std::string NotificationsApi::pushBody(const std::string& body, const std::strin
 }
 
 toolkit::Stream<backend::QuerySnapshot> NotificationsApi::getNotifications() {
-  return db_->collection(collections::kNotifications)
-      .where(fields::kNReceiverId, ownId(*userModel_))
-      .orderBy(fields::kTimestamp, /*descending=*/true)
-      .snapshots();
+  return api_support::startedStream([this] {
+    return db_->collection(collections::kNotifications)
+        .where(fields::kNReceiverId, ownId(*userModel_))
+        .orderBy(fields::kTimestamp, /*descending=*/true)
+        .snapshots();
+  });
 }
 
 toolkit::Future<void> NotificationsApi::deleteUserNotifications() {

@@ -28,8 +28,8 @@ inline constexpr char kPushClickAction[] = "ORVELLA_NOTIFICATION_CLICK";
 // In-app notifications ("Notifications") of the signed-in user and push messages to other
 // users' devices. Main thread only. `db`, `userModel` and `appModel` must outlive the object;
 // work it leaves running (adds, sent-notification deletes, pushes) holds what it needs itself.
-// While no user is held, operations with a future fail it and those without one report to the
-// uncaught-error handler; none throws at the call.
+// While no user is held, operations with a future fail it, the stream delivers the error and
+// ends, and those without either report to the uncaught-error handler; none throws at the call.
 class NotificationsApi {
  public:
   NotificationsApi(backend::Documents& db, UserModel& userModel, AppModel& appModel,

@@ -1,7 +1,8 @@
 // The data-access classes while no user is held (a launch whose saved login was never found,
 // a screen left over after the user went): every operation meets the missing user in one
 // place. Those with a future fail it; those that return nothing report to the uncaught-error
-// handler, as their other failures do. None throws at the call.
+// handler, as their other failures do; the notification stream delivers the error. None throws
+// at the call.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -80,6 +81,18 @@ TEST_F(NoUserTest, OperationsWithAFutureFailIt) {
     EXPECT_EQ(kind, toolkit::ErrorKind::uninitialised);
   }
   EXPECT_TRUE(backend.uncaughtErrors().empty());
+}
+
+TEST_F(NoUserTest, TheNotificationStreamDeliversTheErrorAndEnds) {
+  std::vector<toolkit::ErrorKind> errors;
+  bool done = false;
+  toolkit::StreamSubscription subscription;
+  EXPECT_NO_THROW(
+      subscription = notifications.getNotifications().listen(
+          {.onError = [&](std::exception_ptr e) { errors.push_back(toolkit::errorKindOf(e)); },
+           .onDone = [&] { done = true; }}));
+  EXPECT_TRUE(backend.pumpUntil([&] { return done; }));
+  EXPECT_THAT(errors, ::testing::ElementsAre(toolkit::ErrorKind::uninitialised));
 }
 
 TEST_F(NoUserTest, OperationsWithoutAFutureReportToTheUncaughtHandler) {
