@@ -3,6 +3,8 @@
 // ORVELLA_TEST_APP_LOG, one line per event. Further knobs, all environment variables:
 //   ORVELLA_TEST_APP_MODE=refuse            the entry refuses to run
 //   ORVELLA_TEST_APP_FIRST_FRAME_DELAY_MS=n paint nothing for the first n ms after start
+//   ORVELLA_TEST_APP_FIRST_FRAME_GATE=file  paint nothing until file exists (checked every
+//                                           50 ms), however long start-up takes
 //   ORVELLA_TEST_APP_CALL=a,b               after the first painted frame, call "ping" on each
 //   ORVELLA_TEST_APP_LISTEN=channel         at start, listen to the event channel, log each
 //                                           event and cancel after the second
@@ -126,6 +128,7 @@ class TestApp {
 
   int frame(uint8_t* bgra, int32_t width, int32_t height, int32_t stride, double dpr) {
     if (Clock::now() - started_ < delay_) return 0;
+    if (!gateOpen()) return 0;
     paint(bgra, width, height, stride, dpr);
     if (width != lastWidth_ || height != lastHeight_ || dpr != lastDpr_) {
       lastWidth_ = width;
@@ -142,6 +145,29 @@ class TestApp {
       backendSmoke();
     }
     return 1;
+  }
+
+  // Until the gate file exists, asks for another frame every 50 ms.
+  bool gateOpen() {
+    if (gateOpened_) return true;
+    std::string gate = env("ORVELLA_TEST_APP_FIRST_FRAME_GATE");
+    if (gate.empty()) return gateOpened_ = true;
+    if (std::FILE* f = std::fopen(gate.c_str(), "r")) {
+      std::fclose(f);
+      return gateOpened_ = true;
+    }
+    if (!gateRetryPending_) {
+      gateRetryPending_ = true;
+      services_.post_delayed_task(
+          services_.engine, 50,
+          [](void* self) {
+            auto* app = static_cast<TestApp*>(self);
+            app->gateRetryPending_ = false;
+            app->services_.request_frame(app->services_.engine);
+          },
+          this);
+    }
+    return false;
   }
 
   void callOut() {
@@ -257,6 +283,7 @@ class TestApp {
   engine::AppMessenger messenger_;
   std::string logPath_;
   std::chrono::milliseconds delay_{0};
+  bool gateOpened_ = false, gateRetryPending_ = false;
   Clock::time_point started_ = Clock::now();
   int32_t lastWidth_ = -1, lastHeight_ = -1;
   double lastDpr_ = 0;

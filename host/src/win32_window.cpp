@@ -2,6 +2,7 @@
 
 #include <dwmapi.h>
 
+#include "engine/trace.h"
 #include "engine/win32/dpi.h"
 
 namespace {
@@ -201,4 +202,5 @@ void Win32Window::ApplySystemThemePreference(HWND window) {
   BOOL enable_dark_mode = light_mode == 0;
   ::DwmSetWindowAttribute(window, kUseImmersiveDarkMode, &enable_dark_mode,
                           sizeof(enable_dark_mode));
+  engine::traceEvent(enable_dark_mode ? "title bar dark" : "title bar light");
 }

@@ -4,23 +4,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "store/sqlite_document_store.h"
 #include "wine_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using host_testing::kWaitMs;
 using host_testing::Process;
 using host_testing::readFile;
 using host_testing::readLines;
+using host_testing::waitUntil;
 using host_testing::WineSession;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 
-constexpr int kTimeoutMs = 60000;
 constexpr const char* kDocument = "Smoke/doc-1";
 const std::string kThai =
     "\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5";
@@ -73,12 +71,10 @@ TEST_P(HostBackendSmokeTest, DocumentRoundTripsIntoTheBackendFolderAndUrlPolicyA
       {"ORVELLA_BACKEND_DIR", *c.overrideDir ? (wine.dir() / c.overrideDir).string() : ""},
   };
   Process host = wine.start({(program / "orvellachat.exe").string()}, program, env, output);
-  wine.probe({"wait-visible", "30000"});
-  for (int i = 0; i < 300 && !repliesLogged(readLines(appLog)); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  wine.probe({"wait-visible", std::to_string(kWaitMs)});
+  waitUntil([&] { return repliesLogged(readLines(appLog)); });
   wine.probe({"close"});
-  EXPECT_EQ(host.wait(kTimeoutMs), 0) << readFile(output);
+  EXPECT_EQ(host.wait(kWaitMs), 0) << readFile(output);
 
   const auto lines = readLines(appLog);
   EXPECT_THAT(lines, Contains("documents set success null")) << readFile(appLog);

@@ -4,8 +4,10 @@
 //   wait-child MS         wait for the window to hold a child     -> "child 1" | "child 0"
 //   wait-visible MS       wait for it to become visible           -> "visible 1" | "visible 0"
 //   report                geometry                                -> "report ..." (see below)
-//   resize W H            resize the window (outer size)
+//   resize W H            resize the window (outer size) and wait until the view fills the
+//                         new client area
 //   pixel X Y             colour of the view at client point (X, Y)  -> "pixel X Y R G B"
+//   wait-pixel MS X Y R G B  wait for that colour there -> the last "pixel X Y R G B" seen
 //   input                 post a click at (30, 40), a wheel notch down there, the key A and
 //                         the characters "h" and U+1F600 (as a surrogate pair) to the view
 //   fontchange            send WM_FONTCHANGE
@@ -31,6 +33,10 @@
 
 namespace {
 
+// How long a command waits for the program when the test gives no time: long, for a loaded
+// machine; a passing run waits only as long as the program takes.
+constexpr int kWaitMs = 120000;
+
 HWND g_window = nullptr;
 
 HWND FindHostWindow() {
@@ -44,12 +50,42 @@ std::vector<WCHAR> Widen(const char* text) {
   return out;
 }
 
-bool WaitFor(int ms, bool (*condition)()) {
+template <typename Condition>
+bool WaitFor(int ms, Condition condition) {
   for (int waited = 0;; waited += 20) {
     if (condition()) return true;
     if (waited >= ms) return false;
     Sleep(20);
   }
+}
+
+// The colour the view shows at client point (x, y), read from the screen: another process's
+// window DC does not see what that process drew.
+COLORREF ViewPixel(int x, int y) {
+  HWND content = GetWindow(g_window, GW_CHILD);
+  POINT at{x, y};
+  ClientToScreen(content, &at);
+  HDC dc = GetDC(nullptr);
+  COLORREF c = GetPixel(dc, at.x, at.y);
+  ReleaseDC(nullptr, dc);
+  return c;
+}
+
+void PrintPixel(int x, int y, COLORREF c) {
+  std::printf("pixel %d %d %d %d %d\n", x, y, GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+// The window has the outer size (w, h) and its child fills the client area.
+bool HasSize(int w, int h) {
+  RECT window{}, client{}, child{};
+  HWND content = GetWindow(g_window, GW_CHILD);
+  if (!content || !GetWindowRect(g_window, &window) || !GetClientRect(g_window, &client)) {
+    return false;
+  }
+  GetWindowRect(content, &child);
+  MapWindowPoints(nullptr, g_window, reinterpret_cast<POINT*>(&child), 2);
+  return window.right - window.left == w && window.bottom - window.top == h && child.left == 0 &&
+         child.top == 0 && child.right == client.right && child.bottom == client.bottom;
 }
 
 void Report() {
@@ -133,17 +169,15 @@ int main(int argc, char** argv) {
     } else if (cmd == "resize") {
       int w = next(), h = next();
       SetWindowPos(g_window, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-      Sleep(300);
+      WaitFor(kWaitMs, [&] { return HasSize(w, h); });
     } else if (cmd == "pixel") {
       int x = next(), y = next();
-      // Read from the screen: another process's window DC does not see what that process drew.
-      HWND content = GetWindow(g_window, GW_CHILD);
-      POINT at{x, y};
-      ClientToScreen(content, &at);
-      HDC dc = GetDC(nullptr);
-      COLORREF c = GetPixel(dc, at.x, at.y);
-      ReleaseDC(nullptr, dc);
-      std::printf("pixel %d %d %d %d %d\n", x, y, GetRValue(c), GetGValue(c), GetBValue(c));
+      PrintPixel(x, y, ViewPixel(x, y));
+    } else if (cmd == "wait-pixel") {
+      int ms = next(), x = next(), y = next(), r = next(), g = next(), b = next();
+      COLORREF seen = 0;
+      WaitFor(ms, [&] { return (seen = ViewPixel(x, y)) == RGB(r, g, b); });
+      PrintPixel(x, y, seen);
     } else if (cmd == "input") {
       HWND view = GetWindow(g_window, GW_CHILD);
       POINT screen{30, 40};
@@ -157,10 +191,9 @@ int main(int argc, char** argv) {
       PostMessageW(view, WM_CHAR, 'h', 0);
       PostMessageW(view, WM_CHAR, 0xD83D, 0);
       PostMessageW(view, WM_CHAR, 0xDE00, 0);
-      Sleep(300);
     } else if (cmd == "fontchange") {
       DWORD_PTR result = 0;
-      SendMessageTimeoutW(g_window, WM_FONTCHANGE, 0, 0, SMTO_NORMAL, 5000, &result);
+      SendMessageTimeoutW(g_window, WM_FONTCHANGE, 0, 0, SMTO_NORMAL, kWaitMs, &result);
     } else if (cmd == "close") {
       PostMessageW(g_window, WM_CLOSE, 0, 0);
     } else if (cmd == "hold") {

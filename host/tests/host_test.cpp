@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 
 #include "wine_session.h"
@@ -9,15 +10,16 @@
 namespace {
 
 namespace fs = std::filesystem;
+using host_testing::kWaitMs;
 using host_testing::Process;
 using host_testing::readFile;
 using host_testing::readLines;
+using host_testing::waitForLine;
+using host_testing::waitUntil;
 using host_testing::WineSession;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-constexpr int kStartTimeoutMs = 60000;
 
 // One "report" line of the probe.
 struct Geometry {
@@ -41,6 +43,9 @@ std::vector<Geometry> reports(const std::string& probeOutput) {
   }
   return out;
 }
+
+// The probe's waiting time argument.
+const std::string kWait = std::to_string(kWaitMs);
 
 std::string windowsPath(const fs::path& unixPath) {
   std::string p = "Z:" + unixPath.string();
@@ -104,18 +109,22 @@ TEST_P(HostDpiTest, CreatesTheWindowScaledShowsTheFrameAndEndsWithZeroWhenClosed
   const DpiCase& c = GetParam();
   wine.probe({"set-dword", "Control Panel\\Desktop", "LogPixels", std::to_string(c.dpi)});
   Process host = startHost();
-  std::string seen = wine.probe({"wait-visible", "30000", "sleep", "300", "report"});
+  std::string seen = wine.probe({"wait-visible", kWait, "report"});
   auto r = reports(seen);
   ASSERT_EQ(r.size(), 1u) << seen;
   // What is on screen is the app's frame, unscaled and in the right colour order: the corner
-  // square ends at 16 logical pixels, the middle is white, the rest is the background.
-  const int in = c.cornerPixels - 2, out = c.cornerPixels + 2;
-  std::string shown =
-      wine.probe({"pixel", std::to_string(in), std::to_string(in), "pixel", std::to_string(out),
-                  std::to_string(out), "pixel", std::to_string(r[0].clientWidth / 2),
-                  std::to_string(r[0].clientHeight / 2), "close"});
+  // square ends at 16 logical pixels, the middle is white, the rest is the background. Each
+  // point is waited for, as the shown window may not have been painted yet.
+  const std::string in = std::to_string(c.cornerPixels - 2),
+                    out = std::to_string(c.cornerPixels + 2),
+                    midX = std::to_string(r[0].clientWidth / 2),
+                    midY = std::to_string(r[0].clientHeight / 2);
+  std::string shown = wine.probe({"wait-pixel", kWait, in,   in,   "0",   "0",   "255",  //
+                                  "wait-pixel", kWait, out,  out,  "32",  "96",  "48",   //
+                                  "wait-pixel", kWait, midX, midY, "255", "255", "255",  //
+                                  "close"});
   EXPECT_THAT(pixels(shown), ElementsAre("0 0 255", "32 96 48", "255 255 255")) << shown;
-  EXPECT_EQ(host.wait(kStartTimeoutMs), 0) << readFile(hostOutput());
+  EXPECT_EQ(host.wait(kWaitMs), 0) << readFile(hostOutput());
   EXPECT_EQ(r[0].visible, 1);
   EXPECT_EQ(r[0].x, c.expected.x);
   EXPECT_EQ(r[0].y, c.expected.y);
@@ -138,10 +147,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::to_string(info.param.dpi); });
 
 TEST_F(HostTest, WindowStaysHiddenUntilTheFirstFrameThenAppearsWithoutInput) {
-  Process host = startHost({}, {{"ORVELLA_TEST_APP_FIRST_FRAME_DELAY_MS", "4000"}});
-  std::string seen =
-      wine.probe({"wait-child", "30000", "report", "wait-visible", "30000", "report", "close"});
-  EXPECT_EQ(host.wait(kStartTimeoutMs), 0) << readFile(hostOutput());
+  // The app paints nothing until the gate file exists, however long the start takes.
+  const fs::path gate = wine.dir() / "first-frame.gate";
+  Process host = startHost({}, {{"ORVELLA_TEST_APP_FIRST_FRAME_GATE", gate.string()}});
+  std::string seen = wine.probe({"wait-child", kWait, "report"});
+  std::ofstream(gate) << "open\n";
+  seen += wine.probe({"wait-visible", kWait, "report", "close"});
+  EXPECT_EQ(host.wait(kWaitMs), 0) << readFile(hostOutput());
   auto r = reports(seen);
   ASSERT_EQ(r.size(), 2u) << seen;
   EXPECT_EQ(r[0].visible, 0);
@@ -160,8 +172,11 @@ TEST_F(HostTest, RegistersPluginsInOrderBeforeEmbeddingAndPassesArgumentsAsUtf8)
        "zwei w\xC3\xB6rter", "\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2", "<lone>", "last"},
       wine.dir(), env({{"ORVELLA_TEST_APP_CALL", "orvella/geolocation"}}),
       wine.dir() / "launcher.out");
-  std::string seen = wine.probe({"wait-visible", "30000", "sleep", "500", "close"});
-  EXPECT_EQ(launcher.wait(kStartTimeoutMs), 0);
+  std::string seen = wine.probe({"wait-visible", kWait});
+  // The reply comes after the first frame.
+  waitForLine(appLog(), "reply orvella/geolocation notImplemented");
+  wine.probe({"close"});
+  EXPECT_EQ(launcher.wait(kWaitMs), 0);
   EXPECT_THAT(readFile(wine.dir() / "launcher.out"), HasSubstr("exit 0"));
   EXPECT_THAT(seen, HasSubstr("visible 1"));
 
@@ -188,11 +203,17 @@ TEST_F(HostTest, RegistersPluginsInOrderBeforeEmbeddingAndPassesArgumentsAsUtf8)
 
 TEST_F(HostTest, ResizingKeepsTheViewFillingTheClientAreaAndFontChangesReachTheApp) {
   Process host = startHost();
-  std::string seen = wine.probe({"wait-visible", "30000", "report", "resize", "900", "500",
-                                 "report", "fontchange", "sleep", "300", "close"});
-  EXPECT_EQ(host.wait(kStartTimeoutMs), 0) << readFile(hostOutput());
+  std::string seen =
+      wine.probe({"wait-visible", kWait, "report", "resize", "900", "500", "report"});
   auto r = reports(seen);
   ASSERT_EQ(r.size(), 2u) << seen;
+  std::string resized =
+      "frame " + std::to_string(r[1].clientWidth) + " " + std::to_string(r[1].clientHeight) + " 1";
+  waitForLine(appLog(), resized);
+  wine.probe({"fontchange"});
+  waitForLine(appLog(), "fonts_changed");
+  wine.probe({"close"});
+  EXPECT_EQ(host.wait(kWaitMs), 0) << readFile(hostOutput());
   EXPECT_EQ(r[1].width, 900);
   EXPECT_EQ(r[1].height, 500);
   for (const Geometry& g : r) {
@@ -202,16 +223,17 @@ TEST_F(HostTest, ResizingKeepsTheViewFillingTheClientAreaAndFontChangesReachTheA
     EXPECT_EQ(g.childWidth, g.clientWidth);
     EXPECT_EQ(g.childHeight, g.clientHeight);
   }
-  std::string resized =
-      "frame " + std::to_string(r[1].clientWidth) + " " + std::to_string(r[1].clientHeight) + " 1";
   EXPECT_THAT(appLines(), ::testing::IsSupersetOf({resized, std::string("fonts_changed")}));
   EXPECT_THAT(readFile(trace()), HasSubstr("fonts reloaded"));
 }
 
 TEST_F(HostTest, ViewTurnsMouseKeyboardAndCharacterMessagesIntoAppEvents) {
   Process host = startHost();
-  wine.probe({"wait-visible", "30000", "input", "close"});
-  EXPECT_EQ(host.wait(kStartTimeoutMs), 0);
+  wine.probe({"wait-visible", kWait, "input"});
+  // The character the key press becomes is the last of the input to arrive.
+  waitForLine(appLog(), "text a");
+  wine.probe({"close"});
+  EXPECT_EQ(host.wait(kWaitMs), 0);
   // The view holds the keyboard focus once embedded and shown.
   EXPECT_THAT(appLines(), ::testing::Contains("focus 1"));
   std::vector<std::string> input;
@@ -231,8 +253,15 @@ TEST_F(HostTest, AppReachesTheClipboardAndItsDataFolderThroughTheEngine) {
   const std::string thai =
       "\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5";
   Process host = startHost({}, {{"ORVELLA_TEST_APP_CLIPBOARD", thai}});
-  wine.probe({"wait-visible", "30000", "sleep", "300", "close"});
-  EXPECT_EQ(host.wait(kStartTimeoutMs), 0);
+  wine.probe({"wait-visible", kWait});
+  // The app logs the folder after the clipboard.
+  waitUntil([&] {
+    for (const auto& line : appLines())
+      if (line.rfind("appdata ", 0) == 0) return true;
+    return false;
+  });
+  wine.probe({"close"});
+  EXPECT_EQ(host.wait(kWaitMs), 0);
   auto lines = appLines();
   EXPECT_THAT(lines, ::testing::Contains("clipboard " + thai));
   auto appdata = std::find_if(lines.begin(), lines.end(),
@@ -277,7 +306,7 @@ TEST_P(HostFailedStartTest, ExitsWithOneWithoutShowingAWindow) {
   if (!c.withAppLibrary) fs::remove(program / "data" / "app.so");
   Process host = startHost({}, c.env);
   std::string seen = wine.probe({"wait-visible", "5000"});
-  EXPECT_EQ(host.wait(kStartTimeoutMs), 1) << readFile(hostOutput());
+  EXPECT_EQ(host.wait(kWaitMs), 1) << readFile(hostOutput());
   EXPECT_THAT(seen, HasSubstr("visible 0"));
   EXPECT_THAT(readFile(hostOutput()), HasSubstr("Failed to create view controller."));
   EXPECT_THAT(readFile(trace()), Not(HasSubstr("first frame callback")));
@@ -303,8 +332,8 @@ void PrintTo(const ThemeCase& c, std::ostream* os) {
 
 class HostThemeTest : public HostTest, public ::testing::WithParamInterface<ThemeCase> {};
 
-// The system's attribute call is visible in Wine's own log; which value it carries is checked by
-// the window test below, which stands in for the call.
+// The program traces the title bar's theme it sets; that the system call carries it is checked
+// by the window test below, which stands in for the call.
 TEST_P(HostThemeTest, DarkPreferenceSetsTheTitleBarAttributeAndMissingOneChangesNothing) {
   const ThemeCase& c = GetParam();
   const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
@@ -313,14 +342,15 @@ TEST_P(HostThemeTest, DarkPreferenceSetsTheTitleBarAttributeAndMissingOneChanges
   } else {
     wine.probe({"delete-value", key, "AppsUseLightTheme"});
   }
-  Process host = startHost({}, {{"WINEDEBUG", "-all,fixme+dwmapi"}});
-  wine.probe({"wait-visible", "30000", "close"});
-  EXPECT_EQ(host.wait(kStartTimeoutMs), 0);
-  std::string log = readFile(hostOutput());
+  Process host = startHost();
+  // The window sets its title bar when created, before it is shown.
+  wine.probe({"wait-visible", kWait, "close"});
+  EXPECT_EQ(host.wait(kWaitMs), 0);
+  auto traced = readLines(trace());
   if (c.attributeSet) {
-    EXPECT_THAT(log, ::testing::ContainsRegex("DwmSetWindowAttribute \\([0-9A-F]+, 14, "));
+    EXPECT_THAT(traced, ::testing::Contains("title bar dark"));
   } else {
-    EXPECT_THAT(log, Not(HasSubstr("DwmSetWindowAttribute")));
+    EXPECT_THAT(traced, Not(::testing::Contains(::testing::StartsWith("title bar"))));
   }
 }
 
@@ -332,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(Preferences, HostThemeTest,
 TEST(HostWindowTest, ThemeDpiChangeQuitAndClassLifetimeChecksPassUnderWine) {
   WineSession wine;
   Process test = wine.start({ORVELLA_HOST_WINDOW_TEST}, wine.dir(), {}, wine.dir() / "out");
-  EXPECT_EQ(test.wait(kStartTimeoutMs), 0) << readFile(wine.dir() / "out");
+  EXPECT_EQ(test.wait(kWaitMs), 0) << readFile(wine.dir() / "out");
   EXPECT_THAT(readFile(wine.dir() / "out"), HasSubstr("PASS"));
 }
 

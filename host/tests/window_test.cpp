@@ -7,6 +7,7 @@
 #include <dwmapi.h>
 
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "win32_window.h"
@@ -60,6 +61,11 @@ extern "C" HRESULT WINAPI DwmSetWindowAttribute(HWND, DWORD attribute, LPCVOID d
   if (size == sizeof(BOOL)) g_calls.push_back({attribute, *static_cast<const BOOL*>(data)});
   return S_OK;
 }
+
+// The engine's trace is not linked into this program; the window's trace lines go nowhere.
+namespace engine {
+void traceEvent(std::string_view) {}
+}  // namespace engine
 
 int main() {
   const DWORD dark = 0, light = 1;

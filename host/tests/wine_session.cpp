@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -22,7 +23,8 @@ namespace fs = std::filesystem;
 namespace {
 
 pid_t spawn(const std::vector<std::string>& argv, const fs::path& cwd,
-            const std::map<std::string, std::string>& env, const fs::path& output) {
+            const std::map<std::string, std::string>& env, const fs::path& output,
+            const fs::path& errors = {}) {
   std::map<std::string, std::string> all;
   for (char** e = environ; *e; ++e) {
     std::string entry(*e);
@@ -48,7 +50,12 @@ pid_t spawn(const std::vector<std::string>& argv, const fs::path& cwd,
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND,
                                    0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  if (errors.empty()) {
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
+  }
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -75,7 +82,9 @@ fs::path templatePrefix() {
   fs::create_directories(base);
   fs::path prefix = base / "wineprefix-template";
   fs::path ready = base / "wineprefix-template.ready";
-  int lock = ::open((base / "wineprefix-template.lock").c_str(), O_CREAT | O_RDWR, 0644);
+  // Close-on-exec, as every lock here: a Wine process outliving its test must not hold it.
+  int lock =
+      ::open((base / "wineprefix-template.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
   ::flock(lock, LOCK_EX);
   if (!fs::exists(ready)) {
     fs::remove_all(prefix);
@@ -123,9 +132,18 @@ std::optional<int> Process::wait(int timeoutMs) {
 
 WineSession::WineSession() {
   fs::path tmpl = templatePrefix();
-  lock_ = ::open((fs::path(ORVELLA_HOST_TEST_STATE_DIR) / "session.lock").c_str(), O_CREAT | O_RDWR,
-                 0644);
+  lock_ = ::open((fs::path(ORVELLA_HOST_TEST_STATE_DIR) / "session.lock").c_str(),
+                 O_CREAT | O_RDWR | O_CLOEXEC, 0644);
   ::flock(lock_, LOCK_EX);
+  try {
+    begin(tmpl);
+  } catch (...) {
+    end();
+    throw;
+  }
+}
+
+void WineSession::begin(const fs::path& tmpl) {
   std::string pattern = (fs::temp_directory_path() / "orvella-host-test-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   dir_ = pattern;
@@ -149,17 +167,40 @@ WineSession::WineSession() {
   }
   ::close(fds[1]);
   xserver_ = pid;
-  char buffer[32] = {};
-  ssize_t n = ::read(fds[0], buffer, sizeof buffer - 1);
+  // Read up to the newline: the server writes the number and the newline apart, and ends when
+  // the second write finds the pipe closed.
+  std::string number;
+  char c = 0;
+  while (::read(fds[0], &c, 1) == 1 && c != '\n')
+    number += c;
   ::close(fds[0]);
-  if (n <= 0) throw std::runtime_error("Xvfb did not start");
-  display_ = ":" + std::string(buffer, buffer + n);
-  while (!display_.empty() && (display_.back() == '\n' || display_.back() == ' ')) {
-    display_.pop_back();
-  }
+  if (number.empty() || c != '\n') throw std::runtime_error("Xvfb did not start");
+  display_ = ":" + number;
   // Started up front, so that the program and the probe, started together, do not race to
   // start it themselves.
   runToEnd({"wineserver", "-p", "60"}, {{"WINEPREFIX", prefix_.string()}}, dir_ / "wineserver.log");
+  startDesktop();
+}
+
+void WineSession::startDesktop() {
+  for (int attempt = 1;; ++attempt) {
+    fs::path out = dir_ / ("holder-" + std::to_string(attempt) + ".out");
+    holder_.emplace(
+        start({ORVELLA_HOST_PROBE, "hold", "86400000"}, dir_, {}, out, dir_ / "holder.err"));
+    std::string said;
+    waitUntil([&] {
+      said = readFile(out);
+      return said.find("ready ") != std::string::npos;
+    });
+    if (said.find("ready 1") != std::string::npos) return;
+    holder_.reset();
+    if (attempt == 3) {
+      throw std::runtime_error("Wine's desktop did not start; see " + dir_.string());
+    }
+    stopServer();
+    runToEnd({"wineserver", "-p", "60"}, {{"WINEPREFIX", prefix_.string()}},
+             dir_ / "wineserver.log");
+  }
 }
 
 void WineSession::stopServer() const {
@@ -168,13 +209,17 @@ void WineSession::stopServer() const {
 }
 
 WineSession::~WineSession() {
+  end();
+}
+
+void WineSession::end() {
   holder_.reset();
-  stopServer();
+  if (!prefix_.empty()) stopServer();
   if (xserver_ > 0) {
     ::kill(xserver_, SIGTERM);
     ::waitpid(xserver_, nullptr, 0);
   }
-  if (!std::getenv("ORVELLA_KEEP_HOST_TEST_DIRS")) {
+  if (!dir_.empty() && !std::getenv("ORVELLA_KEEP_HOST_TEST_DIRS")) {
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -194,21 +239,22 @@ fs::path WineSession::layOutProgram(bool withAppLibrary) {
 }
 
 Process WineSession::start(const std::vector<std::string>& argv, const fs::path& cwd,
-                           const std::map<std::string, std::string>& env,
-                           const fs::path& output) const {
+                           const std::map<std::string, std::string>& env, const fs::path& output,
+                           const fs::path& errors) const {
   std::map<std::string, std::string> all = {
       {"WINEPREFIX", prefix_.string()}, {"DISPLAY", display_}, {"WINEDEBUG", "-all,err+all"}};
   for (const auto& [k, v] : env)
     all[k] = v;
-  return Process(spawn(argv, cwd, all, output));
+  return Process(spawn(argv, cwd, all, output, errors));
 }
 
 std::string WineSession::probe(const std::vector<std::string>& commands, int timeoutMs) const {
   static int count = 0;
-  fs::path out = dir_ / ("probe-" + std::to_string(++count) + ".out");
+  std::string name = "probe-" + std::to_string(++count);
+  fs::path out = dir_ / (name + ".out");
   std::vector<std::string> argv{ORVELLA_HOST_PROBE};
   argv.insert(argv.end(), commands.begin(), commands.end());
-  Process p = start(argv, dir_, {}, out);
+  Process p = start(argv, dir_, {}, out, dir_ / (name + ".err"));
   p.wait(timeoutMs);
   return readFile(out);
 }
@@ -218,6 +264,24 @@ std::string readFile(const fs::path& path) {
   std::stringstream all;
   all << in.rdbuf();
   return all.str();
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+bool waitForLine(const fs::path& path, const std::string& line, int timeoutMs) {
+  return waitUntil(
+      [&] {
+        auto lines = readLines(path);
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+      },
+      timeoutMs);
 }
 
 std::vector<std::string> readLines(const fs::path& path) {

@@ -3,12 +3,18 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace host_testing {
+
+// How long a test waits for what it checks (a window shown, a frame painted, a line written):
+// long, as starting Wine on a loaded two-core machine can take tens of seconds. A passing test
+// waits only as long as the thing takes.
+constexpr int kWaitMs = 120000;
 
 // A started process; its output goes to files so that the wine server, which inherits the
 // streams and outlives the program, never holds a pipe open.
@@ -46,26 +52,36 @@ class WineSession {
   std::filesystem::path layOutProgram(bool withAppLibrary = true);
 
   // Starts `argv` (a Wine program's launcher) in `cwd` with the session's environment plus
-  // `env`; standard output and error go to `output`.
+  // `env`; standard output goes to `output`, standard error (where Wine's own messages go too)
+  // to `errors`, or to `output` as well when `errors` is empty.
   Process start(const std::vector<std::string>& argv, const std::filesystem::path& cwd,
-                const std::map<std::string, std::string>& env,
-                const std::filesystem::path& output) const;
+                const std::map<std::string, std::string>& env, const std::filesystem::path& output,
+                const std::filesystem::path& errors = {}) const;
   // Ends every Wine process of the session and its wine server.
   void stopServer() const;
-  // Runs the probe with `commands` and returns its output.
-  std::string probe(const std::vector<std::string>& commands, int timeoutMs = 60000) const;
+  // Runs the probe with `commands` and returns what it printed: its standard output only, so
+  // none of Wine's messages.
+  std::string probe(const std::vector<std::string>& commands, int timeoutMs = 3 * kWaitMs) const;
 
  private:
+  // The constructor's and destructor's work; end() also undoes a partly done begin().
+  void begin(const std::filesystem::path& templatePrefix);
+  void end();
   void startDesktop();
 
   int lock_ = -1;
-  std::optional<Process> holder_;
   std::filesystem::path dir_, prefix_;
+  std::optional<Process> holder_;
   pid_t xserver_ = -1;
   std::string display_;
 };
 
 std::string readFile(const std::filesystem::path& path);
 std::vector<std::string> readLines(const std::filesystem::path& path);
+// Polls `condition` every 50 ms until it holds (true) or `timeoutMs` passed (false).
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs);
+// Waits until the file at `path` holds the line `line`.
+bool waitForLine(const std::filesystem::path& path, const std::string& line,
+                 int timeoutMs = kWaitMs);
 
 }  // namespace host_testing
