@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <utility>
 
 #include "api/api_support.h"
@@ -36,6 +37,11 @@ toolkit::Future<void> postPush(std::shared_ptr<packages::os::HttpClient> http, s
 }
 
 }  // namespace
+
+std::string defaultPushEndpoint() {
+  const char* configured = std::getenv("ORVELLA_PUSH_ENDPOINT");
+  return configured && *configured ? configured : "https://fcm.googleapis.com/fcm/send";
+}
 
 NotificationsApi::NotificationsApi(backend::Documents& db, UserModel& userModel, AppModel& appModel,
                                    PushOptions push)

@@ -13,10 +13,15 @@ namespace app {
 class UserModel;
 class AppModel;
 
+// The push service's send address: ORVELLA_PUSH_ENDPOINT when the environment sets it (a
+// deployment setting, as the backend folder is; tests point it at this machine), else the
+// service's own address.
+std::string defaultPushEndpoint();
+
 // Where push messages go and which HTTP client carries them. The defaults reach the push
 // service; tests point `endpoint` at a local server.
 struct PushOptions {
-  std::string endpoint = "https://fcm.googleapis.com/fcm/send";
+  std::string endpoint = defaultPushEndpoint();
   // Shared so that a request in flight keeps its client when the NotificationsApi is dropped;
   // null makes a client of its own.
   std::shared_ptr<packages::os::HttpClient> http;

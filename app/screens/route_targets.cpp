@@ -1,25 +1,17 @@
 #include "screens/route_targets.h"
 
-#include <string>
 #include <utility>
 
+#include "screens/home_screen.h"
 #include "screens/update_location_screen.h"
-#include "toolkit/async/error.h"
 
 namespace app {
 
 namespace {
 
-std::function<toolkit::WidgetPtr()> missing(std::string screen) {
-  return [screen = std::move(screen)]() -> toolkit::WidgetPtr {
-    throw toolkit::Error(toolkit::ErrorKind::uninitialised, screen + " is not part of this build");
-  };
-}
-
-// The app's own targets: fill an entry with its screen's builder once that screen is built.
 RouteTargets appTargets() {
   return {
-      .home = missing("HomeScreen"),
+      .home = [] { return toolkit::make<HomeScreen>({}); },
       .updateLocation = [] { return toolkit::make<UpdateLocationScreen>({}); },
   };
 }

@@ -17,9 +17,7 @@ struct RouteTargets {
   std::function<toolkit::WidgetPtr()> updateLocation;
 };
 
-// The targets the app opens. An entry whose screen is not part of this build throws
-// toolkit::Error(uninitialised) naming it, so the navigation fails loudly and opens nothing.
-// Main thread only.
+// The targets the app opens. Main thread only.
 const RouteTargets& routeTargets();
 
 // Replaces the targets while it lives (tests open screens of their own); restores the previous

@@ -1,5 +1,7 @@
 #include "screens/social_seams.h"
 
+#include "models/user_model.h"
+#include "screens/app_section_card.h"
 #include "screens/chat_screen.h"
 #include "screens/country_chat_screen.h"
 #include "tabs/conversations_tab.h"
@@ -44,7 +46,8 @@ toolkit::WidgetPtr profileStatisticsCard() {
   return nullptr;
 }
 toolkit::WidgetPtr appSectionCard() {
-  return nullptr;
+  return toolkit::make<AppSectionCard>(
+      {.appHelper = AppHelper(UserModel::_userModel().documents())});
 }
 toolkit::WidgetPtr signOutButtonCard() {
   return nullptr;

@@ -10,21 +10,13 @@
 #include "dialogs/scaffold_message.h"
 #include "models/user_model.h"
 #include "screens/held_user_settings.h"
+#include "screens/route_targets.h"
 #include "toolkit/controls/icons.h"
 #include "toolkit/scrolling/scroll_view.h"
 #include "toolkit/shell/scaffold.h"
 #include "toolkit/shell/theme.h"
 #include "toolkit/widgets/widgets.h"
 #include "widgets/buttons.h"
-
-// The home screen is linked into the app by its own module; until it is, the road ends on the
-// first screen of the root, which is where a start-up lands as well.
-#if __has_include("screens/home_screen.h")
-#include "screens/home_screen.h"
-#define ORVELLA_HAS_HOME_SCREEN 1
-#else
-#include "screens/splash_screen.h"
-#endif
 
 namespace app {
 
@@ -37,11 +29,7 @@ constexpr const char* kDeviceCountry = "Thailand";
 constexpr const char* kDeviceLocality = "Bangkok";
 
 WidgetPtr homeScreen() {
-#ifdef ORVELLA_HAS_HOME_SCREEN
-  return make<HomeScreen>({});
-#else
-  return make<SplashScreen>();
-#endif
+  return routeTargets().home();
 }
 
 // A wide action button with a white bold label, kept off the window's edges.

@@ -229,7 +229,8 @@ TEST_F(NotificationsApiTest, SavedNotificationCarriesTheSenderRecord) {
                                 "n_receiver_id", "n_type", "n_message", "n_read", "timestamp"));
   EXPECT_EQ(stored.find("n_sender_id")->asString(), "me");
   EXPECT_EQ(stored.find("n_sender_fullname")->asString(), "Ann Lee");
-  EXPECT_EQ(stored.find("n_sender_photo_link")->asString(), "https://photos.test/me");
+  EXPECT_EQ(stored.find("n_sender_photo_link")->asString(),
+            std::string(kUnreachablePhotoBase) + "me");
   EXPECT_EQ(stored.find("n_receiver_id")->asString(), "you");
   EXPECT_EQ(stored.find("n_type")->asString(), "visit");
   EXPECT_EQ(stored.find("n_message")->asString(), "Ann, visited");

@@ -106,6 +106,9 @@ TestBackend::TestBackend(std::unique_ptr<toolkit::EventLoop> ownLoop, toolkit::E
     loop_->setUncaughtErrorHandler(
         [this](std::exception_ptr error) { uncaught_.push_back(error); });
   }
+  // Tests never reach outside this machine: pushes go to a closed loopback port, and the
+  // seeded photo links (see userDocument) name one too.
+  ::setenv("ORVELLA_PUSH_ENDPOINT", "http://127.0.0.1:9/fcm/send", 1);
   // The single models outlive every test: each test starts from them as the app creates them.
   UserModel::resetForTesting();
   AppModel::resetForTesting();
@@ -216,7 +219,7 @@ backend::Map TestBackend::userDocument(const std::string& id, const backend::Map
   const GeoFirePoint origin(0, 0);
   backend::Map doc{
       {fields::kUserId, id},
-      {fields::kUserPhotoLink, "https://photos.test/" + id},
+      {fields::kUserPhotoLink, std::string(kUnreachablePhotoBase) + id},
       {fields::kUserFullname, "User " + id},
       {fields::kUserGender, values::kGenderFemale},
       {fields::kUserBirthDay, 15},

@@ -72,6 +72,10 @@ class CrossThreadPosts {
   std::shared_ptr<Shared> shared_;
 };
 
+// Where seeded users' photo links point: a closed port on this machine, so a screen that draws
+// them shows its error image without reaching any other host.
+inline constexpr const char* kUnreachablePhotoBase = "http://127.0.0.1:9/photos/";
+
 class TestBackend {
  public:
   // Makes its own loop current on this thread and binds UserModel to its clients.
