@@ -1,21 +1,18 @@
 #include "app_root.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "localization/app_localizations.h"
 #include "models/app_model.h"
 #include "models/user_model.h"
+#include "packages/pickers/country_code_picker.h"
 #include "screens/splash_screen.h"
 #include "toolkit/shell/change_notifier.h"
 #include "toolkit/shell/localizations.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/framework/inherited.h"
-
-// The dialling-code picker's country names follow the app's languages once the app links it.
-#if __has_include("packages/pickers/country_code_picker.h")
-#include "packages/pickers/country_code_picker.h"
-#define ORVELLA_APP_HAS_COUNTRY_PICKER 1
-#endif
+#include "toolkit/widgets/widgets/media_query.h"
 
 namespace app {
 
@@ -26,15 +23,11 @@ namespace {
 constexpr Color kPrimary{0xFF2884DF};
 
 // Provides one of the process-wide models to the subtree. The scope only points at the model,
-// which outlives every tree. A model that cannot notify is reachable only through its instance.
+// which outlives every tree.
 template <class T>
 WidgetPtr modelScope(T& model, WidgetPtr child) {
-  if constexpr (requires(T & m) { m.removeListener(m.addListener(std::function<void()>{})); }) {
-    return make<ModelScope<T>>(
-        {.model = std::shared_ptr<T>(&model, [](T*) {}), .child = std::move(child)});
-  } else {
-    return child;
-  }
+  return make<ModelScope<T>>(
+      {.model = std::shared_ptr<T>(&model, [](T*) {}), .child = std::move(child)});
 }
 
 ThemeData makeTheme(bool dark) {
@@ -69,15 +62,15 @@ ThemeData makeTheme(bool dark) {
 
 // The app's string tables first, then the dialling-code picker's country names.
 std::vector<LocalizationsDelegatePtr> localizationSources() {
-  std::vector<LocalizationsDelegatePtr> sources{
-      std::make_shared<const _AppLocalizationsDelegate>()};
-#ifdef ORVELLA_APP_HAS_COUNTRY_PICKER
-  sources.push_back(packages::pickers::CountryLocalizations::delegate());
-#endif
-  return sources;
+  return {std::make_shared<const _AppLocalizationsDelegate>(),
+          packages::pickers::CountryLocalizations::delegate()};
 }
 
 }  // namespace
+
+double contentWidth(BuildContext& context) {
+  return std::min(MediaQuery::of(context).size.width, kMaxContentWidth);
+}
 
 // --- RestartWidget ----------------------------------------------------------------------------
 
@@ -91,6 +84,10 @@ std::unique_ptr<StateBase> RestartWidget::createState() const {
 
 void RestartWidget::restartApp(BuildContext& context) {
   if (auto* state = context.findAncestorStateOfType<_RestartWidgetState>()) state->restart();
+}
+
+void RestartWidget::restartApp() {
+  if (BuildContext* context = navigatorKey.currentContext()) restartApp(*context);
 }
 
 void _RestartWidgetState::restart() {
@@ -127,7 +124,7 @@ WidgetPtr MyApp::build(BuildContext&) const {
       .themeMode = ThemeMode::light,
       .navigatorKey = navigatorKey,
       .messengerKey = scaffoldMessengerKey,
-      .home = make<SplashScreen>(),
+      .home = home_ ? home_ : make<SplashScreen>(),
       .localizationsDelegates = localizationSources(),
       .supportedLocales = appSupportedLocales(),
       .localeResolution = appLocaleResolution,

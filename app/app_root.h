@@ -24,6 +24,11 @@ inline toolkit::GlobalKey<toolkit::SnackBarMessengerState> scaffoldMessengerKey;
 // The widest the content of any screen gets; wider windows show it centred.
 inline constexpr double kMaxContentWidth = 500;
 
+// The width of the content column every screen is laid out in: the window's width, at most
+// kMaxContentWidth. What a screen sizes "by the window width" (a square photo, a card) uses
+// this, so nothing overflows a wide window. The caller rebuilds when the window changes.
+double contentWidth(toolkit::BuildContext& context);
+
 // Holds the whole tree under a key that a restart replaces, so that everything below is built
 // anew (first screen, string table, theme) while the models outside the tree keep their data.
 class RestartWidget final : public toolkit::StatefulWidget {
@@ -38,6 +43,9 @@ class RestartWidget final : public toolkit::StatefulWidget {
   // Rebuilds the tree under the nearest RestartWidget above `context`; does nothing when there
   // is none.
   static void restartApp(toolkit::BuildContext& context);
+  // The same from code whose own element may be gone (a flow that closed its dialog): finds
+  // the root through navigatorKey; does nothing while no app is shown.
+  static void restartApp();
 
   std::unique_ptr<toolkit::StateBase> createState() const override;
 };
@@ -56,8 +64,9 @@ class MyApp final : public toolkit::StatelessWidget {
  public:
   struct Props {
     toolkit::KeyPtr key;
+    toolkit::WidgetPtr home;  // the first screen; unset: the splash screen (tests set it)
   };
-  explicit MyApp(Props p = {}) : StatelessWidget(p.key) {}
+  explicit MyApp(Props p = {}) : StatelessWidget(p.key), home_(std::move(p.home)) {}
   toolkit::WidgetPtr build(toolkit::BuildContext& context) const override;
 
   static const toolkit::ThemeData& _lightTheme();
@@ -65,6 +74,9 @@ class MyApp final : public toolkit::StatelessWidget {
   // The dark theme while the platform is dark, else the light one; read when the app builds,
   // so a change shows at the next restart.
   static const toolkit::ThemeData& _appTheme();
+
+ private:
+  toolkit::WidgetPtr home_;
 };
 
 // The languages the toolkit is told the app supports, in order: en, th, kh.

@@ -16,8 +16,10 @@
 #include "engine/app_abi.h"
 #include "helpers/app_helper.h"
 #include "helpers/crash_reporting.h"
+#include "helpers/image_files.h"
 #include "helpers/location_task.h"
 #include "models/user_model.h"
+#include "packages/os/image_picker.h"
 #include "packages/os/preferences.h"
 #include "packages/os/share.h"
 #include "packages/os/url_launcher.h"
@@ -26,6 +28,7 @@
 #include "toolkit/embedding/embedded_app.h"
 #include "toolkit/foundation/debug_log.h"
 #include "toolkit/images/asset_bundle.h"
+#include "toolkit/images/image_loader.h"
 #include "toolkit/shell/shell.h"
 #include "toolkit/widgets/widgets.h"
 
@@ -75,26 +78,15 @@ WidgetPtr startFailureScreen(const std::string& reason) {
   });
 }
 
-// Starts the held user's location update without waiting for it; a failure of the update
-// reaches the uncaught-error hook.
-template <class Model>
-void startLocationUpdate(Model& model, std::function<void()> onFailure,
-                         std::function<void()> onSuccess) {
-  if constexpr (requires { model.updateUserLocation(false, onFailure, onSuccess); }) {
-    (void)model.updateUserLocation(false, std::move(onFailure), std::move(onSuccess));
-  } else {
-    throw Error(ErrorKind::unsupported, "the user model cannot update locations");
-  }
-}
-
 app::LocationTaskServices locationServices() {
   return app::LocationTaskServices{
       .isAuthenticated = [] { return app::UserModel::instance().auth().currentUser().has_value(); },
       .heldUserSettings = [] { return app::UserModel::instance().user().settings; },
       .startLocationUpdate =
           [](std::function<void()> onFailure, std::function<void()> onSuccess) {
-            startLocationUpdate(app::UserModel::instance(), std::move(onFailure),
-                                std::move(onSuccess));
+            // Not awaited: a failure of the update reaches the uncaught-error hook.
+            (void)app::UserModel::instance().updateUserLocation(false, std::move(onFailure),
+                                                                std::move(onSuccess));
           },
       .recordError = [](std::exception_ptr error, std::string stack,
                         std::string reason) { app::recordError(error, stack, reason); },
@@ -114,6 +106,9 @@ Task startApp(EmbeddedApp& embedded) {
   app::AppHelper::bindPlatform({
       .urlLauncher = std::make_shared<packages::os::UrlLauncher>(embedded.messenger()),
       .share = std::make_shared<packages::os::Share>(embedded.messenger()),
+      .imagePicker = std::make_shared<packages::os::ImagePicker>(embedded.messenger()),
+      .googleSignIn = std::make_shared<packages::signin::GoogleSignIn>(embedded.messenger()),
+      .appleSignIn = std::make_shared<packages::signin::AppleSignIn>(embedded.messenger()),
   });
 
   try {
@@ -132,6 +127,8 @@ Task startApp(EmbeddedApp& embedded) {
   state.documents = std::make_unique<backend::Documents>(embedded.messenger());
   state.storage = std::make_unique<backend::Storage>(embedded.messenger());
   app::UserModel::instance().init(*state.auth, *state.documents, *state.storage);
+  ImageLoader::setShared(
+      app::makeImageLoader(*state.storage, app::imageCacheFolder(localAppData(roaming))));
 
   app::installErrorHooks(embedded.loop());
   state.locationTask = app::startLocationTask(locationServices());
@@ -152,6 +149,11 @@ extern "C" __attribute__((visibility("default"))) int orvella_app_create(
                 process() = std::make_unique<AppProcess>();
                 startApp(embedded);
               },
-          .onShutdown = [](EmbeddedApp&) { process().reset(); },
+          .onShutdown =
+              [](EmbeddedApp&) {
+                // The shared loader resolves links through the storage client: it goes first.
+                ImageLoader::setShared(nullptr);
+                process().reset();
+              },
       });
 }

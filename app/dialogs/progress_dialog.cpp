@@ -32,16 +32,25 @@ ProgressDialog::ProgressDialog(BuildContext& context, bool dismissible)
       dismissible_(dismissible),
       shown_(std::make_shared<std::vector<RouteHandle>>()) {}
 
+ProgressDialog::ProgressDialog(const GlobalKey<NavigatorState>& navigator, bool dismissible)
+    : navigator_(navigator),
+      dismissible_(dismissible),
+      shown_(std::make_shared<std::vector<RouteHandle>>()) {}
+
+BuildContext& ProgressDialog::openingContext() const {
+  return navigator_ ? navigatorContext(*navigator_) : *context_;
+}
+
 Future<bool> ProgressDialog::show(std::string message) {
   try {
-    auto pushed =
-        showDialog(*context_, DialogOptions{
-                                  .builder =
-                                      [message](BuildContext&) {
-                                        return make<ProgressDialogContent>({.message = message});
-                                      },
-                                  .barrierDismissible = dismissible_,
-                              });
+    auto pushed = showDialog(openingContext(),
+                             DialogOptions{
+                                 .builder =
+                                     [message](BuildContext&) {
+                                       return make<ProgressDialogContent>({.message = message});
+                                     },
+                                 .barrierDismissible = dismissible_,
+                             });
     // Nobody waits for the user here; the dialog ends through hide() or a dismissal.
     (void)pushed.result;
     shown_->push_back(pushed.route);

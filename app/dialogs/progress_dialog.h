@@ -4,12 +4,14 @@
 // of an action and hidden when it ends.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "toolkit/async/future.h"
 #include "toolkit/shell/navigator.h"
 #include "toolkit/widgets/framework/element.h"
+#include "toolkit/widgets/framework/key.h"
 
 namespace app {
 
@@ -20,6 +22,10 @@ class ProgressDialog {
   // after that screen has left the tree. A dismissible dialog closes on a tap outside it and on
   // the back request; one that is not ignores both.
   ProgressDialog(toolkit::BuildContext& context, bool dismissible);
+  // Opens its dialogs on `navigator` (the app's navigatorKey), found anew at each show(), so
+  // it may be used by a flow whose own element has gone. show() completes with false when the
+  // key holds no navigator.
+  ProgressDialog(const toolkit::GlobalKey<toolkit::NavigatorState>& navigator, bool dismissible);
 
   // Opens the dialog over the navigator of the context at once and completes with true 200 ms
   // later, the dialog still open. Completes with false (logged and reported) when it cannot be
@@ -33,7 +39,10 @@ class ProgressDialog {
   bool dismissible() const { return dismissible_; }
 
  private:
-  toolkit::BuildContext* context_;
+  toolkit::BuildContext& openingContext() const;
+
+  toolkit::BuildContext* context_ = nullptr;
+  std::optional<toolkit::GlobalKey<toolkit::NavigatorState>> navigator_;
   bool dismissible_;
   // The routes show() pushed and hide() has not yet taken, oldest first.
   std::shared_ptr<std::vector<toolkit::RouteHandle>> shown_;

@@ -34,6 +34,18 @@ void AppHelper::bindPlatform(AppHelperPlatform bound) {
   platform() = std::move(bound);
 }
 
+const packages::os::ImagePicker& AppHelper::imagePicker() {
+  return service(platform().imagePicker, "image picker");
+}
+
+const packages::signin::GoogleSignIn& AppHelper::googleSignIn() {
+  return service(platform().googleSignIn, "Google sign-in");
+}
+
+const packages::signin::AppleSignIn& AppHelper::appleSignIn() {
+  return service(platform().appleSignIn, "Apple sign-in");
+}
+
 backend::Documents& AppHelper::documents() const {
   return db_ != nullptr ? *db_ : UserModel::instance().documents();
 }

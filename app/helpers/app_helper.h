@@ -12,8 +12,11 @@
 #include <string>
 
 #include "backend/documents.h"
+#include "packages/os/image_picker.h"
 #include "packages/os/share.h"
 #include "packages/os/url_launcher.h"
+#include "packages/signin/apple_sign_in.h"
+#include "packages/signin/google_sign_in.h"
 #include "toolkit/async/future.h"
 
 namespace app {
@@ -50,10 +53,14 @@ struct Placemark {
   bool operator==(const Placemark&) const = default;
 };
 
-// The system services links and sharing go through; bound once at start by the app's entry.
+// The system services links, sharing, picking images and the sign-in providers go through;
+// bound once at start by the app's entry.
 struct AppHelperPlatform {
   std::shared_ptr<const packages::os::UrlLauncher> urlLauncher;
   std::shared_ptr<const packages::os::Share> share;
+  std::shared_ptr<const packages::os::ImagePicker> imagePicker;
+  std::shared_ptr<const packages::signin::GoogleSignIn> googleSignIn;  // standard scopes
+  std::shared_ptr<const packages::signin::AppleSignIn> appleSignIn;
 };
 
 // Cheap to make: screens create their own. Main thread only. Operations that need the remote
@@ -66,8 +73,15 @@ class AppHelper {
   // Uses `db`, which must outlive the helper.
   explicit AppHelper(backend::Documents& db) : db_(&db) {}
 
-  // The link and share services every helper uses (process-wide; the services are shared).
+  // The link, share and picker services every helper uses (process-wide; the services are
+  // shared).
   static void bindPlatform(AppHelperPlatform platform);
+  // The image picker every screen uses. Throws toolkit::Error(uninitialised) before
+  // bindPlatform gave one.
+  static const packages::os::ImagePicker& imagePicker();
+  // The sign-in providers' clients; throw toolkit::Error(uninitialised) before they are bound.
+  static const packages::signin::GoogleSignIn& googleSignIn();
+  static const packages::signin::AppleSignIn& appleSignIn();
 
   // Reads "AppInfo"/"settings" once (a missing document counts as empty), hands it to
   // AppModel::setAppInfo and gives this client's store version, 1. A failed read or a malformed

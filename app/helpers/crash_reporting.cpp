@@ -29,15 +29,33 @@ void addCrashSecret(std::string secret) {
   }
 }
 
-void recordError(std::exception_ptr error, std::string stack, std::string reason, bool fatal) {
+namespace {
+
+void report(std::exception_ptr error, std::string stack, std::string reason, bool fatal,
+            std::vector<std::string> information) {
   const std::string message = toolkit::describeException(error);
   const auto& reporter = boundReporter();
   if (!reporter) {
     toolkit::debugLog("Error report (no crash reporter): " + message);
     return;
   }
-  ignoreDeliveryFailure(reporter->recordError(backend::CrashReport{
-      .message = message, .stack = std::move(stack), .reason = std::move(reason), .fatal = fatal}));
+  ignoreDeliveryFailure(
+      reporter->recordError(backend::CrashReport{.message = message,
+                                                 .stack = std::move(stack),
+                                                 .reason = std::move(reason),
+                                                 .fatal = fatal,
+                                                 .information = std::move(information)}));
+}
+
+}  // namespace
+
+void recordError(std::exception_ptr error, std::string stack, std::string reason, bool fatal) {
+  report(error, std::move(stack), std::move(reason), fatal, {});
+}
+
+void recordError(std::exception_ptr error, std::string stack, std::string reason,
+                 std::vector<std::string> information) {
+  report(error, std::move(stack), std::move(reason), false, std::move(information));
 }
 
 void recordFrameworkError(const toolkit::FrameworkErrorDetails& details) {

@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backend/crash.h"
 #include "toolkit/async/event_loop.h"
@@ -25,6 +26,9 @@ void addCrashSecret(std::string secret);
 // throws; a report that cannot be delivered is logged by the reporter.
 void recordError(std::exception_ptr error, std::string stack, std::string reason,
                  bool fatal = false);
+// The same, non-fatal, with information lines that say more about the moment ("roomId: GL").
+void recordError(std::exception_ptr error, std::string stack, std::string reason,
+                 std::vector<std::string> information);
 
 // A framework error (build, layout, paint, event) as a non-fatal report.
 void recordFrameworkError(const toolkit::FrameworkErrorDetails& details);

@@ -230,6 +230,35 @@ TEST_F(FeedbackTest, ShowWithoutANavigatorCompletesWithFalseAndIsReported) {
   EXPECT_THAT(report, ::testing::HasSubstr("\"progress_dialog_show\""));
 }
 
+TEST_F(FeedbackTest, OnTheNavigatorKeyItOutlivesTheScreenThatMadeIt) {
+  WidgetTester tester;
+  // Made before any app is shown: the key is looked up only when the dialog opens.
+  ProgressDialog early(navigatorKey, false);
+  std::optional<bool> shown;
+  tester.pumpWidget(make<Center>({.child = make<Text>({.data = "no app"})}));
+  (void)early.show("Too early").then([&](bool ok) { shown = ok; });
+  tester.pump(300ms);
+  EXPECT_EQ(shown, false);
+  (void)tester.takeErrors();
+
+  pumpApp(tester);
+  pushPage(tester);
+  ProgressDialog dialog(navigatorKey, false);
+  // The page that started the flow goes away; the dialog still opens and closes over the app.
+  navigator().pop();
+  tester.pump(500ms);
+  shown.reset();
+  (void)dialog.show("Reporting").then([&](bool ok) { shown = ok; });
+  tester.pump(300ms);
+  EXPECT_EQ(shown, true);
+  EXPECT_THAT(find::text("Reporting"), findsOneWidget());
+  EXPECT_EQ(routeCount(), 2u);
+  (void)dialog.hide();
+  tester.pump(500ms);
+  EXPECT_THAT(find::text("Reporting"), findsNothing());
+  EXPECT_EQ(routeCount(), 1u);
+}
+
 // --- Alert dialogs ----------------------------------------------------------------------------
 
 TEST_F(FeedbackTest, EachDialogShowsItsIconTitleAndButtons) {

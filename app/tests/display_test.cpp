@@ -332,10 +332,13 @@ class FullImageTest : public DisplayTest {
       Bitmap(w, h).writePng((dir.path() / (std::string(name) + ".png")).string());
     }
     loader = std::make_shared<ImageLoader>(ImageLoaderOptions{
-        .workers = 1, .resolveUrl = [this](std::string_view url) -> std::optional<fs::path> {
+        .workers = 1, .resolveUrl = [this](std::string_view url) -> Future<fs::path> {
           const std::string_view scheme = "test://";
-          if (!url.starts_with(scheme)) return std::nullopt;
-          return dir.path() / (std::string(url.substr(scheme.size())) + ".png");
+          if (!url.starts_with(scheme)) {
+            return Future<fs::path>::error(Error(ErrorKind::argument, "not a test link"));
+          }
+          return Future<fs::path>::value(dir.path() /
+                                         (std::string(url.substr(scheme.size())) + ".png"));
         }});
   }
   void showImage(WidgetTester& tester, std::string link) {

@@ -14,9 +14,11 @@
 #include "helpers/app_helper.h"
 #include "helpers/country_codes.h"
 #include "helpers/crash_reporting.h"
+#include "helpers/number_format.h"
 #include "helpers/pin_session_helper.h"
 #include "models/app_model.h"
 #include "models/user_model.h"
+#include "packages/os/image_picker.h"
 #include "packages/os/preferences.h"
 #include "support/backend_fixture.h"
 #include "toolkit/async/error.h"
@@ -277,6 +279,70 @@ TEST_F(AppHelperTest, LinksOpenOrFailWithTheLink) {
   AppHelper::bindPlatform({});
 }
 
+TEST_F(AppHelperTest, TheImagePickerIsTheOneBoundAtStart) {
+  AppHelper::bindPlatform({});
+  EXPECT_EQ(toolkit::errorKindOf([] {
+              try {
+                (void)AppHelper::imagePicker();
+              } catch (...) {
+                return std::current_exception();
+              }
+              return std::exception_ptr();
+            }()),
+            toolkit::ErrorKind::uninitialised);
+
+  // The system's open-file dialog as its channel presents it: the user picks one photo.
+  engine::HeadlessMessengerPair pair(backend.loop());
+  engine::MethodChannel(pair.pluginSide(), "orvella/file_selector")
+      .setMethodCallHandler([](const engine::MethodCall& call, engine::MethodResult result) {
+        if (call.method == "openFile") {
+          result.success(std::string("/home/me/photo.png"));
+        } else {
+          result.notImplemented();
+        }
+      });
+  AppHelper::bindPlatform(
+      {.imagePicker = std::make_shared<packages::os::ImagePicker>(pair.appSide())});
+  const auto picked =
+      backend.await(AppHelper::imagePicker().pickImage(packages::os::ImageSource::gallery));
+  ASSERT_TRUE(picked.has_value());
+  EXPECT_EQ(picked->path, "/home/me/photo.png");
+  AppHelper::bindPlatform({});
+}
+
+// --- Number formatting ------------------------------------------------------------------------
+
+TEST(FormatFixed, RoundsTheExactValueWithHalvesAwayFromZero) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  };
+  const Case cases[] = {
+      {2.5, 0, "3"},      {-2.5, 0, "-3"},
+      {0.5, 0, "1"},      {1.5, 0, "2"},
+      {0.125, 2, "0.13"}, {-0.125, 2, "-0.13"},
+      {12.345, 0, "12"},  {50, 2, "50.00"},
+      {2.345, 2, "2.35"},  // the double is a little above 2.345
+      {1.005, 2, "1.00"},  // and this one a little below 1.005
+      {9.995, 2, "9.99"}, {9.9951, 2, "10.00"},
+      {99.5, 0, "100"},   {-0.001, 2, "0.00"},
+      {-0.0, 0, "0"},     {1e20, 0, "100000000000000000000"},
+      {1e-7, 3, "0.000"}, {123456789.5, 0, "123456790"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(formatFixed(c.value, c.decimals), c.text) << c.value << " at " << c.decimals;
+  }
+  EXPECT_EQ(formatFixed(std::nan(""), 2), "NaN");
+  EXPECT_EQ(formatFixed(-INFINITY, 2), "-Infinity");
+  EXPECT_EQ(formatFixed(1e308, 1).size(), 311u);
+  EXPECT_THROW(formatFixed(1, -1), std::invalid_argument);
+  EXPECT_THROW(formatFixed(1, 21), std::invalid_argument);
+  EXPECT_DOUBLE_EQ(roundToDecimals(12.345, 2), 12.35);
+  EXPECT_DOUBLE_EQ(roundToDecimals(-12.5, 0), -13);
+  EXPECT_TRUE(std::isnan(roundToDecimals(std::nan(""), 2)));
+}
+
 // --- Crash reporting hooks ------------------------------------------------------------------
 
 // A crash reporter whose native side never answers (as on this client), so every report lands
@@ -337,12 +403,18 @@ TEST_F(CrashHooksTest, LoadedServerKeyNeverReachesAReport) {
   EXPECT_EQ(all[0]["message"], "platform: push refused for [redacted]");
 }
 
-TEST_F(CrashHooksTest, ErrorsWithAReasonKeepIt) {
+TEST_F(CrashHooksTest, ErrorsWithAReasonKeepItAndTheirInformationLines) {
   recordError(toolkit::makeError(toolkit::ErrorKind::notFound, "no user"), "", "sign_out");
-  const auto all = reports(1);
-  ASSERT_EQ(all.size(), 1u);
+  recordError(toolkit::makeError(toolkit::ErrorKind::io, "send failed"), "", "country_chat_send",
+              std::vector<std::string>{"roomId: TH", "userId: u1", "countryCode: TH"});
+  const auto all = reports(2);
+  ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0]["reason"], "sign_out");
   EXPECT_EQ(all[0]["fatal"], false);
+  EXPECT_EQ(all[1]["reason"], "country_chat_send");
+  EXPECT_EQ(all[1]["fatal"], false);
+  EXPECT_EQ(all[1]["information"],
+            nlohmann::json::array({"roomId: TH", "userId: u1", "countryCode: TH"}));
 }
 
 }  // namespace

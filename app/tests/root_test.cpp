@@ -91,18 +91,29 @@ TEST_F(RootTest, RestartRebuildsTheScreensAndKeepsTheModels) {
   auto* firstSplash = &find::byType<SplashScreen>().state<SplashScreenState>();
   EXPECT_THAT(find::text("Orvella Chat"), findsOneWidget());
 
+  auto pumpUntilRebuilt = [&](SplashScreenState* before) {
+    for (int i = 0; i < 200; ++i) {
+      tester.pump(10ms);
+      auto splash = find::byType<SplashScreen>();
+      if (splash.exists() && &splash.state<SplashScreenState>() != before) break;
+    }
+  };
+
   // A language change writes the preference and restarts from any screen's context.
   setLanguage(tester, "th");
   RestartWidget::restartApp(find::byType<SplashScreen>().single());
-  for (int i = 0; i < 200; ++i) {
-    tester.pump(10ms);
-    auto splash = find::byType<SplashScreen>();
-    if (splash.exists() && &splash.state<SplashScreenState>() != firstSplash) break;
-  }
+  pumpUntilRebuilt(firstSplash);
   auto splash = find::byType<SplashScreen>();
   ASSERT_TRUE(splash.exists());
   EXPECT_NE(&splash.state<SplashScreenState>(), firstSplash);
   EXPECT_EQ(AppLocalizations::of(splash.single()).translate("lang"), "th");
+
+  // Or from code whose own element is gone, with no context at all.
+  auto* secondSplash = &splash.state<SplashScreenState>();
+  RestartWidget::restartApp();
+  pumpUntilRebuilt(secondSplash);
+  ASSERT_TRUE(find::byType<SplashScreen>().exists());
+  EXPECT_NE(&find::byType<SplashScreen>().state<SplashScreenState>(), secondSplash);
   EXPECT_EQ(UserModel::instance().user().userId, "u1");
   EXPECT_EQ(AppModel::instance().appInfo().appEmail, "help@example.org");
   setLanguage(tester, std::nullopt);
@@ -112,6 +123,7 @@ TEST_F(RootTest, RestartWithoutARootDoesNothing) {
   WidgetTester tester;
   tester.pumpWidget(make<Center>({.child = make<Text>({.data = "alone"})}));
   RestartWidget::restartApp(find::text("alone").single());
+  RestartWidget::restartApp();
   tester.pump();
   EXPECT_THAT(find::text("alone"), findsOneWidget());
 }
@@ -123,10 +135,13 @@ TEST_F(RootTest, ContentStaysAtMostFiveHundredWideAndCentred) {
   const Rect screen = find::byType<SplashScreen>().rect();
   EXPECT_DOUBLE_EQ(screen.width(), 500);
   EXPECT_DOUBLE_EQ(screen.left, 350);
+  // What screens size by the window width is the column's width.
+  EXPECT_DOUBLE_EQ(contentWidth(find::byType<SplashScreen>().single()), 500);
 
   tester.setSurfaceSize({400, 700});
   tester.pump();
   EXPECT_DOUBLE_EQ(find::byType<SplashScreen>().rect().width(), 400);
+  EXPECT_DOUBLE_EQ(contentWidth(find::byType<SplashScreen>().single()), 400);
 }
 
 TEST_F(RootTest, ThemeFollowsThePlatformBrightnessAtBuild) {

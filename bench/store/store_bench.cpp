@@ -1,12 +1,15 @@
 // Store benchmarks on a seeded backend of 100,000 users (1,000 with ORVELLA_BENCH_SMOKE=1):
 // the discover page query and its count, a point read, a small write, and how long a write
-// takes to reach a live listener in this process and from another process.
+// takes to reach a live listener in this process and from another process. On fresh folders:
+// writing and reading one 90,000-key document, and the slowest write of 4 writer processes
+// contending for one folder (and of one, for comparison).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -152,6 +155,38 @@ void BM_ListenerInProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_ListenerInProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// This program started again with `args` (a helper mode), and a pipe to its standard input
+// (childReads) or from its standard output; pid -1 when it could not be started.
+struct Spawned {
+  pid_t pid = -1;
+  FILE* pipe = nullptr;
+};
+Spawned spawnSelf(std::vector<std::string> args, bool childReads) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const int childEnd = childReads ? fds[0] : fds[1];
+  const int ourEnd = childReads ? fds[1] : fds[0];
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, childEnd, childReads ? 0 : 1);
+  posix_spawn_file_actions_addclose(&actions, ourEnd);
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::vector<char*> argv{self.data()};
+  for (auto& a : args)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const bool started =
+      posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  close(childEnd);
+  if (!started) {
+    close(ourEnd);
+    return {};
+  }
+  return {pid, fdopen(ourEnd, childReads ? "w" : "r")};
+}
+
 // The writer half of the cross-process benchmark: writes n for every number read from stdin.
 int runWriter(const char* dir) {
   auto db = SqliteDocumentStore::open(dir);
@@ -164,26 +199,11 @@ int runWriter(const char* dir) {
 
 void BM_ListenerCrossProcess(benchmark::State& state) {
   Backend& b = backend();
-  int fds[2];
-  if (pipe(fds) != 0) {
-    state.SkipWithError("pipe");
-    return;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-  posix_spawn_file_actions_addclose(&actions, fds[1]);
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::string flag = "--store-bench-writer", dir = b.dir.string();
-  char* argv[] = {self.data(), flag.data(), dir.data(), nullptr};
-  pid_t pid;
-  if (posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ) != 0) {
+  auto [pid, toChild] = spawnSelf({"--store-bench-writer", b.dir.string()}, true);
+  if (pid < 0) {
     state.SkipWithError("spawn");
     return;
   }
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[0]);
-  FILE* toChild = fdopen(fds[1], "w");
 
   DocumentPath doc = DocumentPath::parse("BenchProbes/cross-process");
   Waiter w;
@@ -204,10 +224,123 @@ void BM_ListenerCrossProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_ListenerCrossProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A fresh backend folder, removed afterwards.
+struct FreshDir {
+  std::filesystem::path path;
+  FreshDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "store-bench-XXXXXX").string();
+    path = mkdtemp(tmpl.data());
+  }
+  ~FreshDir() { std::filesystem::remove_all(path); }
+};
+
+// One document of 90,000 keys (just under 1 MiB stored), written whole and read back whole.
+Map wideDocument() {
+  std::vector<Map::Entry> entries;
+  for (int i = 0; i < 90'000; ++i)
+    entries.emplace_back("k" + std::to_string(i), Value(i));
+  return *Map::fromEntries(std::move(entries));
+}
+
+void BM_WideDocumentWrite(benchmark::State& state) {
+  FreshDir dir;
+  auto db = SqliteDocumentStore::open(dir.path);
+  const Map wide = wideDocument();
+  DocumentPath doc = DocumentPath::parse("Wide/doc");
+  for (auto _ : state)
+    db->set(doc, wide);
+}
+BENCHMARK(BM_WideDocumentWrite)->Unit(benchmark::kMillisecond);
+
+void BM_WideDocumentRead(benchmark::State& state) {
+  FreshDir dir;
+  auto db = SqliteDocumentStore::open(dir.path);
+  const Map wide = wideDocument();
+  DocumentPath doc = DocumentPath::parse("Wide/doc");
+  db->set(doc, wide);
+  for (auto _ : state) {
+    DocumentSnapshot back = db->get(doc);
+    if (back.data.size() != wide.size()) state.SkipWithError("the document came back short");
+  }
+}
+BENCHMARK(BM_WideDocumentRead)->Unit(benchmark::kMillisecond);
+
+// One contending writer: increments a shared counter n times, then prints its slowest write in
+// microseconds and how many writes failed.
+int runIncrementer(const char* dir, long n) {
+  auto db = SqliteDocumentStore::open(dir);
+  DocumentPath doc = DocumentPath::parse("BenchProbes/contended");
+  double slowest = 0;
+  int failed = 0;
+  for (long i = 0; i < n; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    try {
+      db->update(doc, {{FieldPath::parse("n"), Value::increment(int64_t{1})}});
+    } catch (const StoreError& e) {
+      if (failed++ == 0) std::fprintf(stderr, "contended write failed: %s\n", e.what());
+    }
+    slowest = std::max(
+        slowest, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                     .count());
+  }
+  std::printf("%.0f %d\n", slowest, failed);
+  return 0;
+}
+
+// Each iteration is one run of N writer processes (the argument) making 200 writes each on a
+// fresh folder; slowest_ms is the slowest single write over all runs, failed the writes that
+// failed (a "database is locked" among them), lost the increments missing from the counter.
+// One writer gives the disk's own figure to compare 4 contending writers with.
+void BM_WriterProcesses(benchmark::State& state) {
+  const int kWriters = static_cast<int>(state.range(0));
+  const long kEach = std::getenv("ORVELLA_BENCH_SMOKE") ? 20 : 200;
+  double slowestUs = 0;
+  int failed = 0;
+  int64_t lost = 0;
+  for (auto _ : state) {
+    FreshDir dir;
+    DocumentPath doc = DocumentPath::parse("BenchProbes/contended");
+    SqliteDocumentStore::open(dir.path)->set(doc, Map{{"n", Value(0)}});
+    std::vector<std::pair<pid_t, FILE*>> children;
+    for (int i = 0; i < kWriters; ++i) {
+      Spawned child =
+          spawnSelf({"--store-bench-incrementer", dir.path.string(), std::to_string(kEach)}, false);
+      if (child.pid < 0) {
+        state.SkipWithError("spawn");
+        return;
+      }
+      children.emplace_back(child.pid, child.pipe);
+    }
+    for (auto& [pid, out] : children) {
+      double us = 0;
+      int f = 0;
+      if (std::fscanf(out, "%lf %d", &us, &f) != 2) state.SkipWithError("a writer died");
+      slowestUs = std::max(slowestUs, us);
+      failed += f;
+      std::fclose(out);
+      int status;
+      waitpid(pid, &status, 0);
+    }
+    auto db = SqliteDocumentStore::open(dir.path);
+    lost += kWriters * kEach - db->get(doc).get("n")->asInteger();
+  }
+  state.counters["slowest_ms"] = slowestUs / 1000;
+  state.counters["failed"] = failed;
+  state.counters["lost"] = static_cast<double>(lost);
+}
+BENCHMARK(BM_WriterProcesses)
+    ->Arg(1)
+    ->Arg(4)
+    ->Iterations(std::getenv("ORVELLA_BENCH_SMOKE") ? 1 : 10)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--store-bench-writer") == 0) return runWriter(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], "--store-bench-incrementer") == 0) {
+    return runIncrementer(argv[2], std::strtol(argv[3], nullptr, 10));
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

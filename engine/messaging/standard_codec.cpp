@@ -28,7 +28,6 @@ enum Type : std::uint8_t {
   kMap = 9,
 };
 
-constexpr int kMaxDepth = 256;
 constexpr std::uint8_t kEnvelopeSuccess = 0;
 constexpr std::uint8_t kEnvelopeError = 1;
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <random>
 
 #include "engine/messaging/standard_codec.h"
 
@@ -108,6 +111,82 @@ TEST(CodecTest, RejectsNestingBeyondTheLimitWithoutOverflowingTheStack) {
   }
   deep.push_back(0x00);
   EXPECT_THROW(decode(deep), CodecError);
+
+  // Exactly at the limit: a scalar inside kMaxDepth lists still decodes.
+  auto nested = [](int levels) {
+    EncodableValue v;
+    for (int i = 0; i < levels; ++i)
+      v = EncodableList{std::move(v)};
+    return encode(v);
+  };
+  EXPECT_NO_THROW(decode(nested(standard_codec::kMaxDepth)));
+  EXPECT_THROW(decode(nested(standard_codec::kMaxDepth + 1)), CodecError);
+}
+
+// Random changes to valid messages must decode or throw CodecError, never crash, and what
+// decodes must encode back to bytes that decode the same. CODEC_FUZZ_ITERATIONS makes a
+// longer run.
+TEST(CodecTest, DamagedMessagesDecodeOrThrow) {
+  const char* env = std::getenv("CODEC_FUZZ_ITERATIONS");
+  const long iterations = env ? std::strtol(env, nullptr, 10) : 20'000;
+  std::mt19937_64 rng(256);
+  EncodableValue deep = std::int32_t{7};
+  for (int i = 0; i < 250; ++i)
+    deep = i % 2 ? EncodableValue(EncodableList{std::move(deep)})
+                 : EncodableValue(EncodableMap{{"k", std::move(deep)}});
+  std::vector<ByteBuffer> corpus = {
+      encode(EncodableMap{{"path", "Users/a"},
+                          {"data", EncodableMap{{"n", std::int64_t{5}},
+                                                {"d", 2.5},
+                                                {"b", EncodableBytes{1, 2}},
+                                                {"l", EncodableList{true, false, {}}}}},
+                          {std::int32_t{1}, EncodableList{std::int64_t{1}, std::int32_t{2}}}}),
+      encode(deep),
+      standard_codec::encodeErrorEnvelope({"code", "message", EncodableList{"x"}}),
+  };
+  long decoded = 0;
+  for (long i = 0; i < iterations; ++i) {
+    ByteBuffer bytes = corpus[rng() % corpus.size()];
+    const int edits = 1 + static_cast<int>(rng() % 4);
+    for (int e = 0; e < edits && !bytes.empty(); ++e) {
+      const size_t at = rng() % bytes.size();
+      switch (rng() % 4) {
+        case 0:
+          bytes[at] = static_cast<std::uint8_t>(rng());
+          break;
+        case 1:
+          bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                      bytes.begin() +
+                          static_cast<std::ptrdiff_t>(std::min(bytes.size(), at + 1 + rng() % 8)));
+          break;
+        case 2:
+          bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                       static_cast<std::uint8_t>(rng() % 10));
+          break;
+        default: {
+          const size_t from = rng() % bytes.size();
+          const size_t n = std::min<size_t>(bytes.size() - from, 1 + rng() % 16);
+          ByteBuffer copy(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                          bytes.begin() + static_cast<std::ptrdiff_t>(from + n));
+          bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), copy.begin(), copy.end());
+        }
+      }
+    }
+    try {
+      const ByteBuffer again = encode(decode(bytes));
+      ++decoded;
+      ASSERT_EQ(encode(decode(again)), again) << "input " << i;
+    } catch (const CodecError&) {
+    }
+    try {
+      standard_codec::decodeEnvelope(bytes);
+      standard_codec::decodeMethodCall(bytes);
+    } catch (const CodecError&) {
+    }
+    if (i % 64 == 0) corpus.push_back(bytes);
+    if (corpus.size() > 512) corpus.erase(corpus.begin() + 3);
+  }
+  EXPECT_GT(decoded, 0);
 }
 
 TEST(CodecTest, MethodCallsAndEnvelopesRoundTrip) {

@@ -49,7 +49,14 @@ void putBlob(std::string& out, std::string_view s) {
   out.append(s);
 }
 
-void encodeValue(std::string& out, const Value& v) {
+// Refuses, at write time, every value the reader would refuse as damaged: nothing is stored
+// that cannot be read back. `depth` counts the maps and arrays above v below the document.
+void encodeValue(std::string& out, const Value& v, int depth) {
+  if (depth > kMaxNestingDepth) {
+    throw StoreError(ErrorCode::kInvalidArgument, "a document may nest maps and arrays at most " +
+                                                      std::to_string(kMaxNestingDepth) +
+                                                      " levels deep");
+  }
   switch (v.type()) {
     case Value::Type::kNull:
       out.push_back(kNull);
@@ -65,11 +72,18 @@ void encodeValue(std::string& out, const Value& v) {
       out.push_back(kDouble);
       putFixed64(out, std::bit_cast<uint64_t>(v.asDouble()));
       break;
-    case Value::Type::kTimestamp:
+    case Value::Type::kTimestamp: {
+      const Timestamp t = v.asTimestamp();
+      if (t.nanoseconds < 0 || t.nanoseconds > 999'999'999) {
+        throw StoreError(
+            ErrorCode::kInvalidArgument,
+            "timestamp nanoseconds must be 0..999999999, not " + std::to_string(t.nanoseconds));
+      }
       out.push_back(kTime);
-      putVarint(out, zigzag(v.asTimestamp().seconds));
-      putVarint(out, static_cast<uint32_t>(v.asTimestamp().nanoseconds));
+      putVarint(out, zigzag(t.seconds));
+      putVarint(out, static_cast<uint32_t>(t.nanoseconds));
       break;
+    }
     case Value::Type::kString:
       out.push_back(kString);
       putBlob(out, v.asString());
@@ -89,14 +103,14 @@ void encodeValue(std::string& out, const Value& v) {
       out.push_back(kArray);
       putVarint(out, v.asArray().size());
       for (const Value& e : v.asArray())
-        encodeValue(out, e);
+        encodeValue(out, e, depth + 1);
       break;
     case Value::Type::kMap:
       out.push_back(kMap);
       putVarint(out, v.asMap().size());
       for (const auto& [k, e] : v.asMap()) {
         putBlob(out, k);
-        encodeValue(out, e);
+        encodeValue(out, e, depth + 1);
       }
       break;
     default:
@@ -138,6 +152,11 @@ class Reader {
     pos_ += n;
     return r;
   }
+  // Fails unless `count` elements of at least `each` bytes fit in what is left: a damaged
+  // count must not reserve gigabytes.
+  void fits(uint64_t count, uint64_t each) {
+    if (count > (s_.size() - pos_) / each) fail();
+  }
   [[noreturn]] static void fail() {
     throw StoreError(ErrorCode::kCorrupt, "stored document is damaged");
   }
@@ -150,8 +169,10 @@ class Reader {
   size_t pos_ = 0;
 };
 
+Map decodeEntries(Reader& r, int depth);
+
 Value decodeValue(Reader& r, int depth) {
-  if (depth > 200) Reader::fail();
+  if (depth > kMaxNestingDepth) Reader::fail();
   switch (r.byte()) {
     case kNull:
       return Value();
@@ -182,23 +203,35 @@ Value decodeValue(Reader& r, int depth) {
     }
     case kArray: {
       uint64_t n = r.varint();
+      r.fits(n, 1);
       Array a;
+      a.reserve(n);
       for (uint64_t i = 0; i < n; ++i)
         a.push_back(decodeValue(r, depth + 1));
       return Value(std::move(a));
     }
-    case kMap: {
-      uint64_t n = r.varint();
-      Map m;
-      for (uint64_t i = 0; i < n; ++i) {
-        std::string k(r.blob());
-        m.set(std::move(k), decodeValue(r, depth + 1));
-      }
-      return Value(std::move(m));
-    }
+    case kMap:
+      return Value(decodeEntries(r, depth + 1));
     default:
       Reader::fail();
   }
+}
+
+// The entries of a map whose values sit at `depth`. Stored keys are unique, so they are
+// appended as read; a repeated key means the bytes are damaged.
+Map decodeEntries(Reader& r, int depth) {
+  uint64_t n = r.varint();
+  r.fits(n, 2);  // a key length and a value tag at least
+  std::vector<Map::Entry> entries;
+  entries.reserve(n);
+  for (uint64_t i = 0; i < n; ++i) {
+    std::string k(r.blob());
+    Value v = decodeValue(r, depth);
+    entries.emplace_back(std::move(k), std::move(v));
+  }
+  std::optional<Map> m = Map::fromEntries(std::move(entries));
+  if (!m) Reader::fail();
+  return std::move(*m);
 }
 
 // Key form tags, in the query order of types.
@@ -254,19 +287,14 @@ std::string encodeDocument(const Map& data) {
   putVarint(out, data.size());
   for (const auto& [k, v] : data) {
     putBlob(out, k);
-    encodeValue(out, v);
+    encodeValue(out, v, 0);
   }
   return out;
 }
 
 Map decodeDocument(std::string_view bytes) {
   Reader r(bytes);
-  uint64_t n = r.varint();
-  Map m;
-  for (uint64_t i = 0; i < n; ++i) {
-    std::string k(r.blob());
-    m.set(std::move(k), decodeValue(r, 0));
-  }
+  Map m = decodeEntries(r, 0);
   if (!r.done()) Reader::fail();
   return m;
 }

@@ -11,9 +11,11 @@
 
 namespace store::detail {
 
-// Stored form of a document: keeps integer/double apart and map key order.
+// Stored form of a document: keeps integer/double apart and map key order. Throws
+// StoreError(kInvalidArgument) for what decodeDocument would refuse (nesting deeper than
+// kMaxNestingDepth, timestamp nanoseconds outside 0..999'999'999) and for write markers.
 std::string encodeDocument(const Map& data);
-// Throws StoreError(kCorrupt) on malformed input.
+// Linear in the size. Throws StoreError(kCorrupt) on malformed input or a repeated map key.
 Map decodeDocument(std::string_view bytes);
 
 // Appends the key form of a value. Equal-by-value numbers (1 and 1.0) give equal keys.

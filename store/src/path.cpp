@@ -5,24 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "store/error.h"
 
 namespace store {
 namespace {
-
-bool validUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-    i += n;
-  }
-  return true;
-}
 
 void checkSegment(const std::string& seg, std::string_view whole) {
   auto bad = [&](const std::string& why) {
@@ -34,7 +22,7 @@ void checkSegment(const std::string& seg, std::string_view whole) {
   if (seg.size() > kMaxSegmentBytes) bad("segment longer than 1500 bytes");
   if (seg.find('/') != std::string::npos) bad("segment contains '/'");
   if (seg.find('\0') != std::string::npos) bad("segment contains a NUL character");
-  if (!validUtf8(seg)) bad("segment is not valid UTF-8");
+  if (!isValidUtf8(seg)) bad("segment is not valid UTF-8");
 }
 
 std::vector<std::string> split(std::string_view s, char sep) {
@@ -124,7 +112,7 @@ FieldPath::FieldPath(std::vector<std::string> segments) : segments_(std::move(se
       throw StoreError(ErrorCode::kInvalidArgument,
                        "invalid field path \"" + whole + "\": empty segment");
     }
-    if (!validUtf8(s)) {
+    if (!isValidUtf8(s)) {
       throw StoreError(ErrorCode::kInvalidArgument,
                        "invalid field path \"" + whole + "\": not valid UTF-8");
     }
@@ -132,6 +120,36 @@ FieldPath::FieldPath(std::vector<std::string> segments) : segments_(std::move(se
 }
 std::string FieldPath::str() const {
   return join(segments_, '.');
+}
+
+bool isValidUtf8(std::string_view s) {
+  auto cont = [&](size_t i) { return i < s.size() && (static_cast<uint8_t>(s[i]) & 0xc0) == 0x80; };
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<uint8_t>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t n;
+    uint32_t cp, min;
+    if (c >= 0xc2 && c <= 0xdf) {
+      n = 2, cp = c & 0x1f, min = 0x80;
+    } else if ((c & 0xf0) == 0xe0) {
+      n = 3, cp = c & 0x0f, min = 0x800;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+      n = 4, cp = c & 0x07, min = 0x10000;
+    } else {
+      return false;  // a continuation byte, C0/C1 (always overlong) or F5..FF
+    }
+    for (size_t k = 1; k < n; ++k) {
+      if (!cont(i + k)) return false;
+      cp = (cp << 6) | (static_cast<uint8_t>(s[i + k]) & 0x3f);
+    }
+    if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
+    i += n;
+  }
+  return true;
 }
 
 std::string generateDocumentId() {

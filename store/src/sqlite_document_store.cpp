@@ -65,14 +65,20 @@ bool hasServerTimestamp(const Value& v) {
   return false;
 }
 
+Map resolveMap(const Map& m, const std::optional<Timestamp>& now, std::vector<std::string>& at,
+               std::vector<FieldPath>* pending);
+
 // Resolves the markers nested in a written value. Server timestamps become `now`, or are
-// recorded in `pending` (under `at`) when now is not given.
-Value resolveValue(const Value& v, const std::optional<Timestamp>& now, const FieldPath& at,
-                   std::vector<FieldPath>* pending) {
+// recorded in `pending` (under `at`, the field path of v) when now is not given. Linear in
+// the size of v: `at` grows and shrinks as the walk goes, and a FieldPath is only made for a
+// marker or an error.
+Value resolveValue(const Value& v, const std::optional<Timestamp>& now,
+                   std::vector<std::string>& at, std::vector<FieldPath>* pending) {
+  auto dotted = [&] { return FieldPath(at).str(); };
   switch (v.type()) {
     case Value::Type::kServerTimestamp:
       if (now) return Value(*now);
-      if (pending) pending->push_back(at);
+      if (pending) pending->emplace_back(at);
       return Value();
     case Value::Type::kIncrement: {
       const auto& by = v.asIncrement().by;
@@ -82,27 +88,39 @@ Value resolveValue(const Value& v, const std::optional<Timestamp>& now, const Fi
     case Value::Type::kFieldDelete:
       throw StoreError(
           ErrorCode::kInvalidArgument,
-          "field delete is only allowed as a top-level value of an update (\"" + at.str() + "\")");
+          "field delete is only allowed as a top-level value of an update (\"" + dotted() + "\")");
     case Value::Type::kArray:
       for (const auto& e : v.asArray()) {
         if (e.isSentinel()) {
           throw StoreError(ErrorCode::kInvalidArgument,
-                           "write markers cannot be placed inside an array (\"" + at.str() + "\")");
+                           "write markers cannot be placed inside an array (\"" + dotted() + "\")");
         }
       }
       return v;
-    case Value::Type::kMap: {
-      Map out;
-      for (const auto& [k, e] : v.asMap()) {
-        auto segs = at.segments();
-        segs.push_back(k);
-        out.set(k, resolveValue(e, now, FieldPath(std::move(segs)), pending));
-      }
-      return Value(std::move(out));
-    }
+    case Value::Type::kMap:
+      return Value(resolveMap(v.asMap(), now, at, pending));
     default:
       return v;
   }
+}
+
+Map resolveMap(const Map& m, const std::optional<Timestamp>& now, std::vector<std::string>& at,
+               std::vector<FieldPath>* pending) {
+  std::vector<Map::Entry> out;
+  out.reserve(m.size());
+  for (const auto& [k, e] : m) {
+    FieldPath({k});  // refuses an empty or malformed field name
+    at.push_back(k);
+    out.emplace_back(k, resolveValue(e, now, at, pending));
+    at.pop_back();
+  }
+  return std::move(*Map::fromEntries(std::move(out)));  // the keys of a Map differ
+}
+
+Value resolveValue(const Value& v, const std::optional<Timestamp>& now, const FieldPath& at,
+                   std::vector<FieldPath>* pending) {
+  std::vector<std::string> segs = at.segments();
+  return resolveValue(v, now, segs, pending);
 }
 
 Value applyIncrement(const Value* current, const IncrementSentinel& inc) {
@@ -128,10 +146,8 @@ std::optional<Map> applyWrite(const Write& w, const std::optional<Map>& old,
     case Write::Kind::kDelete:
       return std::nullopt;
     case Write::Kind::kSet: {
-      Map out;
-      for (const auto& [k, v] : w.data)
-        out.set(k, resolveValue(v, now, FieldPath({k}), pending));
-      return out;
+      std::vector<std::string> at;
+      return resolveMap(w.data, now, at, pending);
     }
     case Write::Kind::kUpdate: {
       if (!old) {
@@ -264,18 +280,39 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
     }
     std::string file = (dir / "documents.db").string();
     db.open(file);
-    // Reading the schema first turns a damaged or foreign file into a clear error.
-    bool hasMeta = false, hasOther = false;
+    // Reading the schema first turns a damaged or foreign file into a clear error: every table
+    // must be one of ours, with our columns. A newer schema may have more; it is recognised by
+    // its meta table first.
+    static const std::map<std::string, std::string, std::less<>> kColumns = {
+        {"meta", "key,value"},
+        {"docs", "coll,id,grp,data"},
+        {"index_defs", "id,grp,spec"},
+        {"index_rows", "def,coll,key,id"},
+        {"changes", "seq,origin,coll,id"},
+    };
+    std::map<std::string, std::string> tables;  // name -> its columns
     {
-      auto s = db.prepare("SELECT name FROM sqlite_master WHERE type = 'table'");
-      while (s.step())
-        (s.text(0) == "meta" ? hasMeta : hasOther) = true;
+      std::vector<std::string> names;
+      {
+        auto s = db.prepare("SELECT name FROM sqlite_master WHERE type = 'table'");
+        while (s.step())
+          names.emplace_back(s.text(0));
+      }
+      for (auto& name : names) {
+        if (name.starts_with("sqlite_")) continue;  // SQLite's own (AUTOINCREMENT counters)
+        auto c = db.prepare("SELECT group_concat(name) FROM pragma_table_info(?1)");
+        c.bind(1, name);
+        std::string columns = c.step() ? std::string(c.text(0)) : std::string();
+        tables.emplace(std::move(name), std::move(columns));
+      }
     }
-    if (hasOther && !hasMeta) {
-      throw StoreError(ErrorCode::kCorrupt,
-                       file + " is a database of something else, not of the backend store");
-    }
-    if (hasMeta) {
+    auto foreign = [&] {
+      return StoreError(ErrorCode::kCorrupt,
+                        file + " is a database of something else, not of the backend store");
+    };
+    if (!tables.empty()) {
+      auto meta = tables.find("meta");
+      if (meta == tables.end() || meta->second != kColumns.at("meta")) throw foreign();
       auto s = db.prepare("SELECT value FROM meta WHERE key = 'schema_version'");
       int64_t version = s.step() ? s.integer(0) : 0;
       if (version > kSchemaVersion) {
@@ -285,6 +322,10 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
                              std::to_string(kSchemaVersion) + ")");
       }
       if (version < 1) throw StoreError(ErrorCode::kCorrupt, file + " has no schema version");
+      for (const auto& [name, columns] : tables) {
+        auto want = kColumns.find(name);
+        if (want == kColumns.end() || columns != want->second) throw foreign();
+      }
     }
     db.exec("PRAGMA journal_mode = WAL");
     {
@@ -342,7 +383,17 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
     indexes.clear();
     auto d = db.prepare("SELECT id, grp, spec FROM index_defs");
     while (d.step()) {
-      IndexSpec spec = parseSpec(std::string(d.text(1)), d.text(2));
+      IndexSpec spec;
+      try {
+        spec = parseSpec(std::string(d.text(1)), d.text(2));
+      } catch (const std::exception&) {
+        spec = {};  // reported below
+      }
+      // Only a definition this store wrote reads back to the same text.
+      if (spec.group.empty() || spec.serialise() != d.text(2)) {
+        throw StoreError(ErrorCode::kCorrupt, "backend database is damaged: index definition " +
+                                                  std::to_string(d.integer(0)) + " cannot be read");
+      }
       indexes[spec.group].emplace_back(d.integer(0), std::move(spec));
     }
     indexVersion = v;
@@ -584,15 +635,22 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
         for (const auto& w : writes) {
           DocKey key{w.path.parent().str(), w.path.id()};
           auto it = current.find(key);
-          if (it == current.end()) it = current.emplace(key, readDoc(key.coll, key.id)).first;
-          std::optional<Map> before = it->second;
+          const std::string group = detail::indexGroup(w.path.parent());
+          if (it == current.end()) {
+            // A set or delete needs the old document only to update the indexes of its group.
+            const bool needOld = w.kind == Write::Kind::kUpdate || indexes.count(group) > 0;
+            std::optional<Map> old;
+            if (needOld) old = readDoc(key.coll, key.id);
+            it = current.emplace(key, std::move(old)).first;
+          }
+          const std::optional<Map>& before = it->second;
           std::optional<Map> after = applyWrite(w, before, now, nullptr);
           std::string encoded;
           if (after) {
             encoded = detail::encodeDocument(*after);
             checkSize(w.path, encoded);
           }
-          storeDoc(key, detail::indexGroup(w.path.parent()), before, after, encoded);
+          storeDoc(key, group, before, after, encoded);
           it->second = std::move(after);
           changed.insert(key);
         }
@@ -934,7 +992,9 @@ void SqliteDocumentStore::set(const DocumentPath& path, const Map& data) {
   w.kind = Write::Kind::kSet;
   w.path = path;
   w.data = data;
-  impl_->applyBatch({w});
+  std::vector<Write> writes;
+  writes.push_back(std::move(w));
+  impl_->applyBatch(writes);
 }
 
 void SqliteDocumentStore::update(const DocumentPath& path, const FieldUpdates& updates) {
@@ -942,14 +1002,18 @@ void SqliteDocumentStore::update(const DocumentPath& path, const FieldUpdates& u
   w.kind = Write::Kind::kUpdate;
   w.path = path;
   w.updates = updates;
-  impl_->applyBatch({w});
+  std::vector<Write> writes;
+  writes.push_back(std::move(w));
+  impl_->applyBatch(writes);
 }
 
 void SqliteDocumentStore::deleteDocument(const DocumentPath& path) {
   Write w;
   w.kind = Write::Kind::kDelete;
   w.path = path;
-  impl_->applyBatch({w});
+  std::vector<Write> writes;
+  writes.push_back(std::move(w));
+  impl_->applyBatch(writes);
 }
 
 DocumentPath SqliteDocumentStore::add(const CollectionPath& collection, const Map& data) {

@@ -4,10 +4,12 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "store/error.h"
 
@@ -96,7 +98,7 @@ class Connection {
       throw StoreError(ErrorCode::kIo, "cannot open the backend database " + file + ": " + msg);
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 10000);
+    sqlite3_busy_handler(db_, &Connection::onBusy, this);
   }
 
   void close() {
@@ -132,8 +134,24 @@ class Connection {
   }
 
  private:
+  // How long a lock held by another connection is waited for before "database is locked".
+  static constexpr std::chrono::seconds kBusyTimeout{10};
+
+  // Retries every 200 µs until the timeout: SQLite's own timeout backs off to 100 ms sleeps,
+  // so a waiting writer kept missing the short gaps between other processes' writes and could
+  // starve for seconds. `count` restarts at 0 for every new wait.
+  static int onBusy(void* self, int count) {
+    auto* c = static_cast<Connection*>(self);
+    auto now = std::chrono::steady_clock::now();
+    if (count == 0) c->busySince_ = now;
+    if (now - c->busySince_ >= kBusyTimeout) return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return 1;
+  }
+
   sqlite3* db_ = nullptr;
   std::map<const char*, sqlite3_stmt*> cache_;
+  std::chrono::steady_clock::time_point busySince_{};
 };
 
 }  // namespace store::detail

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string_view>
+#include <unordered_set>
 
 #include "codec.h"
 #include "store/error.h"
@@ -24,6 +26,16 @@ Timestamp Timestamp::now() {
 Map::Map(std::initializer_list<Entry> entries) {
   for (const auto& e : entries)
     set(e.first, e.second);
+}
+
+std::optional<Map> Map::fromEntries(std::vector<Entry> entries) {
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(entries.size());
+  for (const auto& e : entries)
+    if (!seen.insert(e.first).second) return std::nullopt;
+  Map m;
+  m.entries_ = std::move(entries);
+  return m;
 }
 
 const Value* Map::find(std::string_view key) const {

@@ -63,6 +63,43 @@ TEST(PathTest, FieldPathsRefuseEmptySegments) {
   EXPECT_EQ(FieldPath::parse("user_settings.user_max_distance").segments().size(), 2u);
 }
 
+TEST(PathTest, Utf8IsCheckedStrictly) {
+  struct Case {
+    const char* text;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"Bangkok \xe0\xb8\x81", true},       // Thai
+      {"\xf0\x9f\x98\x80", true},           // U+1F600
+      {"\xf4\x8f\xbf\xbf", true},           // U+10FFFF, the last code point
+      {"\xed\x9f\xbf \xee\x80\x80", true},  // either side of the surrogates
+      {"\xc0\xaf", false},                  // overlong '/'
+      {"\xe0\x80\xaf", false},              // overlong '/' in three bytes
+      {"\xf0\x80\x80\xaf", false},          // overlong '/' in four bytes
+      {"\xed\xa0\x80", false},              // a surrogate
+      {"\xf4\x90\x80\x80", false},          // above U+10FFFF
+      {"\xf5\x80\x80\x80", false},          // lead bytes F5..F7
+      {"\xf7\xbf\xbf\xbf", false},
+      {"\xe0\xb8", false},  // truncated
+      {"\x81", false},      // a lone continuation byte
+  };
+  CollectionPath users = CollectionPath::parse("Users");
+  for (const auto& c : cases) {
+    EXPECT_EQ(isValidUtf8(c.text), c.valid) << c.text;
+    ErrorCode want = c.valid ? ErrorCode::kNotFound : ErrorCode::kInvalidArgument;
+    auto check = [&](const std::function<void()>& make) {
+      EXPECT_EQ(errorOf([&] {
+                  make();
+                  throw StoreError(ErrorCode::kNotFound, "accepted");
+                }),
+                want)
+          << c.text;
+    };
+    check([&] { users.doc(c.text); });
+    check([&] { FieldPath::parse(std::string("a.") + c.text); });
+  }
+}
+
 TEST(PathTest, GeneratedIdsAreTwentyAlphanumerics) {
   std::set<std::string> seen;
   for (int i = 0; i < 1000; ++i) {

@@ -1,69 +1,15 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-
+#include "child_process.h"
 #include "test_support.h"
-
-extern char** environ;
 
 namespace store {
 namespace {
 
+using testing::Child;
 using testing::Recorder;
 using testing::TempDir;
-
-// A child running the writer helper, its standard output readable line by line.
-class Child {
- public:
-  explicit Child(std::vector<std::string> args) {
-    args.insert(args.begin(), STORE_TEST_WRITER);
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> argv;
-    for (auto& a : args)
-      argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-      throw std::runtime_error("spawn");
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    out_ = fdopen(fds[0], "r");
-  }
-  ~Child() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      wait();
-    }
-    if (out_) fclose(out_);
-  }
-  bool readLine(std::string& line) {
-    char buf[256];
-    if (!fgets(buf, sizeof buf, out_)) return false;
-    line = buf;
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    return true;
-  }
-  void kill9() { kill(pid_, SIGKILL); }
-  int wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return status;
-  }
-
- private:
-  pid_t pid_ = -1;
-  FILE* out_ = nullptr;
-};
 
 TEST(ProcessTest, AnotherProcessWriteReachesAListener) {
   TempDir dir;
@@ -108,6 +54,24 @@ TEST(ProcessTest, KilledWriterLosesNothingAcknowledged) {
   EXPECT_GE(db->count(q), static_cast<int64_t>(acked.size()));
   db->set(items.doc("after"), Map{{"n", Value(-1)}});
   EXPECT_TRUE(db->get(items.doc("after")).exists);
+}
+
+TEST(ProcessTest, ConcurrentWriterProcessesKeepEveryIncrementAndNeverSeeALock) {
+  TempDir dir;
+  DocumentPath counter = DocumentPath::parse("Counters/c");
+  SqliteDocumentStore::open(dir.path())->set(counter, Map{{"n", Value(0)}});
+  constexpr int kWriters = 4;
+  constexpr int kEach = 250;
+  std::vector<std::unique_ptr<Child>> children;
+  for (int i = 0; i < kWriters; ++i) {
+    children.push_back(std::make_unique<Child>(std::vector<std::string>{
+        "increment", dir.path().string(), counter.str(), std::to_string(kEach)}));
+  }
+  for (auto& child : children) {
+    int status = child->wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed";
+  }
+  EXPECT_EQ(*SqliteDocumentStore::open(dir.path())->get(counter).get("n"), Value(kWriters * kEach));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "tests/support/backend_fixture.h"
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
-#include <thread>
 
 #include "constants/collections.h"
 #include "constants/fields.h"
@@ -10,6 +11,7 @@
 #include "models/user_model.h"
 #include "plugins/geo/geo_fire_point.h"
 #include "toolkit/async/error.h"
+#include "toolkit/painting/bitmap.h"
 
 namespace app::testing {
 
@@ -24,13 +26,70 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+namespace {
+constexpr std::chrono::milliseconds kLongestWait{20};
+}  // namespace
+
+// --- CrossThreadPosts -------------------------------------------------------------------------
+
+struct CrossThreadPosts::Shared {
+  mutable std::mutex mutex;
+  mutable std::condition_variable changed;
+  std::uint64_t posts = 0;
+};
+
+CrossThreadPosts::CrossThreadPosts(toolkit::EventLoop& loop)
+    : loop_(loop), shared_(std::make_shared<Shared>()) {
+  // The loop calls this from the posting thread for a cross-thread post, and from the main
+  // thread when it has work of its own; a wake-up too many only costs one more round.
+  loop_.setWakeUpHandler([shared = shared_](toolkit::TimePoint) {
+    {
+      std::lock_guard lock(shared->mutex);
+      ++shared->posts;
+    }
+    shared->changed.notify_all();
+  });
+}
+
+CrossThreadPosts::~CrossThreadPosts() {
+  loop_.setWakeUpHandler(nullptr);
+}
+
+std::uint64_t CrossThreadPosts::count() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->posts;
+}
+
+void CrossThreadPosts::waitBeyond(std::uint64_t seen,
+                                  std::chrono::steady_clock::time_point deadline) const {
+  std::unique_lock lock(shared_->mutex);
+  shared_->changed.wait_until(lock, deadline, [&] { return shared_->posts > seen; });
+}
+
+// --- TestBackend -------------------------------------------------------------------------------
+
 TestBackend::TestBackend()
-    : loop_(std::make_unique<toolkit::FakeClock>()),
-      scope_(loop_),
-      pair_(loop_),
-      host_{.messenger = pair_.pluginSide(),
+    : TestBackend(std::make_unique<toolkit::EventLoop>(std::make_unique<toolkit::FakeClock>()),
+                  nullptr, nullptr, nullptr) {}
+
+TestBackend::TestBackend(engine::HeadlessEngine& engine, std::function<bool()> turn)
+    : TestBackend(nullptr, &engine.loop(), &engine.messengers(), std::move(turn)) {}
+
+TestBackend::TestBackend(std::unique_ptr<toolkit::EventLoop> ownLoop, toolkit::EventLoop* loop,
+                         engine::HeadlessMessengerPair* pair, std::function<bool()> turn)
+    : ownLoop_(std::move(ownLoop)),
+      loop_(ownLoop_ ? ownLoop_.get() : loop),
+      scope_(std::in_place, *loop_),
+      ownPair_(pair ? nullptr : std::make_unique<engine::HeadlessMessengerPair>(*loop_)),
+      pair_(pair ? pair : ownPair_.get()),
+      turn_(turn ? std::move(turn) : std::function<bool()>([this] {
+        loop_->runUntilIdle();
+        return false;  // time stands still until advance()
+      })),
+      posts_(*loop_),
+      host_{.messenger = pair_->pluginSide(),
             .postToMainThread =
-                [loop = &loop_](std::function<void()> task) {
+                [loop = loop_](std::function<void()> task) {
                   loop->postFromAnyThread(std::move(task));
                 },
             .backendDir = dir_.path()},
@@ -39,44 +98,60 @@ TestBackend::TestBackend()
       authPlugin_(host_),
       corePlugin_(host_, stores_),
       storagePlugin_(host_, stores_),
-      db(pair_.appSide()),
-      storage(pair_.appSide()),
-      auth(pair_.appSide()) {
-  loop_.setUncaughtErrorHandler([this](std::exception_ptr error) { uncaught_.push_back(error); });
+      db(pair_->appSide()),
+      storage(pair_->appSide()),
+      auth(pair_->appSide()) {
+  if (ownLoop_) {
+    loop_->setUncaughtErrorHandler(
+        [this](std::exception_ptr error) { uncaught_.push_back(error); });
+  }
   UserModel::instance().init(auth, db, storage);
 }
 
 TestBackend::~TestBackend() {
+  UserModel::instance().disposeUserStream();
   // Let replies still on their way arrive before the plugins and the store go.
-  pumpUntil([this] { return pair_.pendingCount() == 0; }, std::chrono::seconds(2));
+  pumpUntil([this] { return pair_->pendingCount() == 0; }, std::chrono::seconds(2));
 }
 
 bool TestBackend::pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto until = std::chrono::steady_clock::now() + limit;
   for (;;) {
-    loop_.runUntilIdle();
+    const std::uint64_t seen = posts_.count();
+    const bool moreComing = turn_();
     if (done()) return true;
     if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Otherwise only another thread can make work ready again. The wait is capped so that a
+    // condition on something outside the loop (a file another thread writes) is seen soon.
+    if (!moreComing && !loop_->hasReadyWork()) {
+      posts_.waitBeyond(seen, std::min(until, std::chrono::steady_clock::now() + kLongestWait));
+    }
   }
 }
 
 void TestBackend::settle() {
-  // Idle twice in a row: a reply can start the next write of a chain in the same turn.
-  int quietTurns = 0;
-  const bool settled = pumpUntil([&] {
-    if (pair_.pendingCount() == 0 && !loop_.hasReadyWork()) {
-      ++quietTurns;
+  // Quiet three rounds in a row: a reply can start the next write of a chain in the same round,
+  // and a store thread may post a moment after its answer, so a quiet round gives it a
+  // millisecond (ended early by the post).
+  using std::chrono::steady_clock;
+  const auto until = steady_clock::now() + std::chrono::seconds(10);
+  for (int quietRounds = 0; quietRounds < 3;) {
+    const std::uint64_t seen = posts_.count();
+    const bool moreComing = turn_();
+    const bool idle = !loop_->hasReadyWork();
+    if (pair_->pendingCount() == 0 && idle) {
+      ++quietRounds;
+      posts_.waitBeyond(seen, std::min(until, steady_clock::now() + std::chrono::milliseconds(1)));
     } else {
-      quietTurns = 0;
+      quietRounds = 0;
+      if (!moreComing && idle) posts_.waitBeyond(seen, until);
     }
-    return quietTurns >= 3;
-  });
-  if (!settled) throw std::runtime_error("backend traffic did not settle");
+    if (steady_clock::now() >= until) throw std::runtime_error("backend traffic did not settle");
+  }
 }
 
 void TestBackend::advance(toolkit::Duration span) {
-  loop_.advance(span);
+  loop_->advance(span);
   settle();
 }
 
@@ -119,6 +194,18 @@ std::optional<std::int64_t> TestBackend::integerField(const std::string& path,
   const backend::Value* value = snap.get(field);
   if (value == nullptr) return std::nullopt;
   return value->asInt();
+}
+
+std::string TestBackend::storePhoto(const std::string& storePath, toolkit::Color colour, int width,
+                                    int height) {
+  toolkit::Bitmap picture(width, height);
+  picture.fill(colour);
+  const std::filesystem::path local = dir() / ("photo-" + std::to_string(++photos_) + ".png");
+  picture.writePng(local.string());
+  const backend::StorageReference ref = storage.ref(storePath);
+  await(ref.putFile(local));
+  std::filesystem::remove(local);
+  return await(ref.getDownloadUrl());
 }
 
 backend::Map TestBackend::userDocument(const std::string& id, const backend::Map& overrides) {

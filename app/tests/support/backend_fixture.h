@@ -3,7 +3,9 @@
 // A complete backend for the app's tests: the main loop on a fake clock, a temporary backend
 // folder, the real bridge plugins on one end of an in-process messenger pair and the real
 // clients on the other, with UserModel bound to those clients. Time in the store's threads is
-// real; only the loop's timers wait for advance().
+// real; only the loop's timers wait for advance(). Waiting for the store blocks until one of
+// its threads posts to the loop, never for a fixed time. Screen tests run the same backend on a
+// WidgetTester's loop (screen_fixture.h).
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include "backend/documents.h"
 #include "backend/storage.h"
 #include "backend/value.h"
+#include "engine/headless/headless_engine.h"
 #include "engine/headless/messenger_pair.h"
 #include "models/user.h"
 #include "plugins/backend/backend_stores.h"
@@ -30,6 +33,7 @@
 #include "toolkit/async/clock.h"
 #include "toolkit/async/event_loop.h"
 #include "toolkit/async/future.h"
+#include "toolkit/painting/color.h"
 #include "toolkit/testing/await_future.h"
 
 namespace app::testing {
@@ -47,24 +51,56 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Counts the posts other threads make to one loop, so that the main thread can block until the
+// next one instead of sleeping. Thread-safe.
+class CrossThreadPosts {
+ public:
+  // Installs itself as `loop`'s wake-up handler; removes it when destroyed.
+  explicit CrossThreadPosts(toolkit::EventLoop& loop);
+  ~CrossThreadPosts();
+  CrossThreadPosts(const CrossThreadPosts&) = delete;
+  CrossThreadPosts& operator=(const CrossThreadPosts&) = delete;
+
+  // Posts counted so far.
+  std::uint64_t count() const;
+  // Blocks until more than `seen` posts were counted or `deadline` passed.
+  void waitBeyond(std::uint64_t seen, std::chrono::steady_clock::time_point deadline) const;
+
+ private:
+  struct Shared;
+  toolkit::EventLoop& loop_;
+  std::shared_ptr<Shared> shared_;
+};
+
 class TestBackend {
  public:
-  // Makes its loop current on this thread and binds UserModel to its clients.
+  // Makes its own loop current on this thread and binds UserModel to its clients.
   TestBackend();
+  // Runs on `engine`'s loop and messengers instead (screen tests): `turn` runs one round of the
+  // work that is ready there and draws (a tester's pump), and returns true when the loop will
+  // have more work without another thread posting (a timer the next round reaches). Uncaught
+  // errors stay with whoever handles them on that loop (the tester): uncaughtErrors() stays
+  // empty.
+  TestBackend(engine::HeadlessEngine& engine, std::function<bool()> turn);
   ~TestBackend();
   TestBackend(const TestBackend&) = delete;
   TestBackend& operator=(const TestBackend&) = delete;
 
-  toolkit::EventLoop& loop() { return loop_; }
-  toolkit::FakeClock& clock() { return *loop_.fakeClock(); }
+  toolkit::EventLoop& loop() { return *loop_; }
+  toolkit::FakeClock& clock() { return *loop_->fakeClock(); }
   const std::filesystem::path& dir() const { return dir_.path(); }
+  // Messages on the channels not yet answered, both directions.
+  int pendingMessages() const { return pair_->pendingCount(); }
 
   // --- Driving the loop --------------------------------------------------------------------
-  // Runs the loop until `done` or `limit` of real time passed; false on time-out.
+  // Runs the loop's ready work until `done`, blocking between rounds until another thread (the
+  // store's answers and listener events) posts; false when `limit` of real time passed first.
   bool pumpUntil(const std::function<bool()>& done,
                  std::chrono::milliseconds limit = std::chrono::seconds(10));
   // Runs until no message is in flight on the channels and the loop is idle, so that writes
   // started without waiting have landed (their failures have reached the uncaught handler).
+  // A listener event that follows a write may still be on its way: wait for what it changes
+  // with pumpUntil.
   void settle();
   // Moves the fake clock forward, firing the timers it passes, then settles.
   void advance(toolkit::Duration span);
@@ -106,6 +142,12 @@ class TestBackend {
   // The integer field at a dotted path of a document, or nothing when absent.
   std::optional<std::int64_t> integerField(const std::string& path, const std::string& field);
 
+  // --- Files ---------------------------------------------------------------------------------
+  // Stores a `width` x `height` PNG of one colour at `storePath` ("uploads/users/profiles/u1/p")
+  // and answers its download link, as an upload by the app leaves it.
+  std::string storePhoto(const std::string& storePath, toolkit::Color colour, int width = 64,
+                         int height = 64);
+
   // --- Users ---------------------------------------------------------------------------------
   // A complete "Users" document as sign-up stores it (settings included), at (0, 0), with
   // `overrides` replacing or adding top-level fields. Timestamps are concrete times.
@@ -116,11 +158,19 @@ class TestBackend {
   void addUser(const std::string& id, const backend::Map& overrides = {});
 
  private:
-  toolkit::EventLoop loop_;
-  toolkit::LoopScope scope_;
+  TestBackend(std::unique_ptr<toolkit::EventLoop> ownLoop, toolkit::EventLoop* loop,
+              engine::HeadlessMessengerPair* pair, std::function<bool()> turn);
+
+  std::unique_ptr<toolkit::EventLoop> ownLoop_;
+  toolkit::EventLoop* loop_;
+  std::optional<toolkit::LoopScope> scope_;
   TempDir dir_;
   std::vector<std::exception_ptr> uncaught_;
-  engine::HeadlessMessengerPair pair_;
+  int photos_ = 0;
+  std::unique_ptr<engine::HeadlessMessengerPair> ownPair_;
+  engine::HeadlessMessengerPair* pair_;
+  std::function<bool()> turn_;
+  CrossThreadPosts posts_;
   plugins::PluginHost host_;
   std::shared_ptr<plugins::BackendStores> stores_;
   plugins::DocumentsPlugin documentsPlugin_;

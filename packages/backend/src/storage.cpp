@@ -119,6 +119,16 @@ toolkit::Future<std::string> StorageReference::resolvedPath() const {
                                  });
 }
 
+toolkit::Future<std::filesystem::path> StorageReference::localFile() const {
+  return wire::call<std::filesystem::path>(channel_->calls, "localFile", fileName(path_, url_),
+                                           [](const EncodableValue& reply) {
+                                             const auto* file = reply.getIf<std::string>();
+                                             if (!file || file->empty())
+                                               throw BackendError("bad-response", "no local file");
+                                             return std::filesystem::path(*file);
+                                           });
+}
+
 Storage::Storage(engine::BinaryMessenger& messenger)
     : channel_(std::make_shared<detail::StorageChannel>(messenger)) {
   engine::MethodChannel(messenger, backend_wire::storage::kEventsChannel)

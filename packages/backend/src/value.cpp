@@ -1,6 +1,7 @@
 #include "backend/value.h"
 
 #include <chrono>
+#include <unordered_set>
 
 #include "toolkit/async/error.h"
 
@@ -36,6 +37,17 @@ std::int64_t Timestamp::toMillis() const {
 Map::Map(std::initializer_list<Entry> entries) {
   for (const auto& [key, value] : entries)
     set(key, value);
+}
+
+std::optional<Map> Map::fromEntries(std::vector<Entry> entries) {
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(entries.size());
+  for (const auto& entry : entries) {
+    if (!seen.insert(entry.first).second) return std::nullopt;
+  }
+  Map map;
+  map.entries_ = std::move(entries);
+  return map;
 }
 
 const Value* Map::find(std::string_view key) const {

@@ -26,7 +26,9 @@ Value decodeTagged(Tag tag, const EncodableValue& payload) {
     case Tag::kTimestamp: {
       const auto& parts = pair(payload, "timestamp");
       if (!parts[0].isInteger() || !parts[1].isInteger()) badResponse("timestamp parts");
-      return Timestamp{parts[0].asInt64(), static_cast<std::int32_t>(parts[1].asInt64())};
+      const std::int64_t nanos = parts[1].asInt64();
+      if (nanos < 0 || nanos > 999'999'999) badResponse("timestamp nanoseconds out of range");
+      return Timestamp{parts[0].asInt64(), static_cast<std::int32_t>(nanos)};
     }
     case Tag::kGeoPoint: {
       const auto& parts = pair(payload, "geo point");
@@ -43,6 +45,20 @@ Value decodeTagged(Tag tag, const EncodableValue& payload) {
       return FieldValue::deleteField();
   }
   badResponse("unknown value tag");
+}
+
+// The backend never sends a key twice: appended as read, checked with a hash set, so a wide
+// document decodes in linear time.
+Map decodeEntries(const EncodableMap& entries) {
+  std::vector<Map::Entry> decoded;
+  decoded.reserve(entries.size());
+  for (const auto& [key, value] : entries) {
+    const auto* name = key.getIf<std::string>();
+    if (name == nullptr) badResponse("map key is not a string");
+    decoded.emplace_back(*name, decode(value));
+  }
+  if (auto map = Map::fromEntries(std::move(decoded))) return std::move(*map);
+  badResponse("map key repeated");
 }
 
 }  // namespace
@@ -115,7 +131,7 @@ Value decode(const EncodableValue& wire) {
           return Value(std::move(array));
         } else {
           if (auto tag = backend_wire::readTagged(v)) return decodeTagged(tag->first, *tag->second);
-          return Value(decodeMap(EncodableValue(v)));
+          return Value(decodeEntries(v));
         }
       },
       wire.value);
@@ -124,13 +140,7 @@ Value decode(const EncodableValue& wire) {
 Map decodeMap(const EncodableValue& wire) {
   const auto* entries = wire.getIf<EncodableMap>();
   if (entries == nullptr) badResponse("expected a map");
-  Map map;
-  for (const auto& [key, value] : *entries) {
-    const auto* name = key.getIf<std::string>();
-    if (name == nullptr) badResponse("map key is not a string");
-    map.set(*name, decode(value));
-  }
-  return map;
+  return decodeEntries(*entries);
 }
 
 const EncodableValue& member(const EncodableValue& reply, std::string_view key) {

@@ -122,6 +122,28 @@ TEST_F(DocumentsTest, ValuesKeepTheirTypesAndMapOrder) {
   EXPECT_EQ(snap.reference(), ref);
 }
 
+TEST_F(DocumentsTest, WideAndDeepDocumentsRoundTripOrAreRefusedWhole) {
+  const DocumentReference ref = app.db.collection("Things").doc("wide");
+  std::vector<Map::Entry> entries;
+  for (int i = 0; i < 50'000; ++i)
+    entries.emplace_back("k" + std::to_string(49'999 - i), i);
+  const Map wide = *Map::fromEntries(std::move(entries));
+  main.await(ref.set(wide));
+  EXPECT_TRUE(main.await(ref.get()).data() == wide);  // in order, and in linear time
+
+  auto nested = [](int levels) {
+    Value v = 1;
+    for (int i = 0; i < levels; ++i)
+      v = Map{{"a", std::move(v)}};
+    return v;
+  };
+  const DocumentReference deep = app.db.collection("Things").doc("deep");
+  EXPECT_EQ(main.awaitErrorCode(deep.set({{"a", nested(201)}})), "invalid-argument");
+  EXPECT_FALSE(main.await(deep.get()).exists());
+  main.await(deep.set({{"a", nested(200)}}));
+  EXPECT_EQ(main.await(app.db.collection("Things").get()).docs().size(), 2u);
+}
+
 TEST_F(DocumentsTest, UpdateAppliesDottedPathsAndTransforms) {
   const DocumentReference ref = app.db.doc("Users/me");
   main.await(ref.set({{"user_total_liked", 2}, {"user_gallery", Map{{"image_0", "a"}}}}));

@@ -56,8 +56,14 @@ TEST_F(StorageTest, UploadThenDownloadUrlThenDelete) {
   const StorageReference fromUrl = app.storage.refFromUrl(url);
   EXPECT_EQ(main.await(fromUrl.resolvedPath()), ref.fullPath());
   EXPECT_EQ(main.await(fromUrl.getDownloadUrl()), url);
+  // The file that holds the bytes, for showing them, is inside this backend's folder.
+  const std::filesystem::path held = main.await(fromUrl.localFile());
+  EXPECT_EQ(readFile(held), readFile(local));
+  const auto inside = std::filesystem::weakly_canonical(held).string();
+  EXPECT_EQ(inside.rfind(std::filesystem::weakly_canonical(dir.path()).string(), 0), 0u) << inside;
 
   main.await(fromUrl.deleteObject());
+  EXPECT_EQ(main.awaitErrorCode(fromUrl.localFile()), "object-not-found");
   EXPECT_EQ(main.awaitErrorCode(ref.getDownloadUrl()), "object-not-found");
   // A file already gone counts as deleted.
   EXPECT_EQ(main.awaitErrorCode(fromUrl.deleteObject()), "");
@@ -96,6 +102,8 @@ TEST_F(StorageTest, LinksAndPathsOutsideThisStoreAreRefused) {
         << link;
     EXPECT_EQ(main.awaitErrorCode(app.storage.refFromUrl(link).getDownloadUrl()),
               "invalid-argument")
+        << link;
+    EXPECT_EQ(main.awaitErrorCode(app.storage.refFromUrl(link).localFile()), "invalid-argument")
         << link;
   }
   // The other folder's file is still there.

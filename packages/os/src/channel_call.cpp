@@ -1,4 +1,4 @@
-#include "channel_call.h"
+#include "packages/os/channel_call.h"
 
 #include "engine/messaging/method_channel.h"
 #include "plugins/os/channels.h"

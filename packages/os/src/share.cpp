@@ -1,6 +1,6 @@
 #include "packages/os/share.h"
 
-#include "channel_call.h"
+#include "packages/os/channel_call.h"
 #include "plugins/os/channels.h"
 
 namespace packages::os {

@@ -1,6 +1,6 @@
 #include "packages/os/url_launcher.h"
 
-#include "channel_call.h"
+#include "packages/os/channel_call.h"
 #include "plugins/os/channels.h"
 #include "toolkit/async/error.h"
 

@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <exception>
+#include <string_view>
+#include <unordered_set>
 
 #include "backend_wire/values.h"
+#include "engine/messaging/standard_codec.h"
 
 namespace plugins::codec {
 
@@ -97,9 +100,28 @@ const std::string* optionalString(const EncodableMap& args, std::string_view key
   throw BadRequest("argument " + quoted(key) + " must be a string");
 }
 
-store::Value decodeValue(const EncodableValue& wire) {
+namespace {
+
+// A document nested deeper than the store keeps is refused the way the store refuses it, before
+// any of it is built; the channel's own limit leaves room for this one and the envelope.
+static_assert(engine::standard_codec::kMaxDepth >=
+              store::kMaxNestingDepth + engine::standard_codec::kEnvelopeDepth);
+
+void checkDepth(int depth) {
+  if (depth > store::kMaxNestingDepth) {
+    throw store::StoreError(store::ErrorCode::kInvalidArgument,
+                            "a document may nest maps and arrays at most " +
+                                std::to_string(store::kMaxNestingDepth) + " levels deep");
+  }
+}
+
+store::Map decodeMapAt(const EncodableMap& wire, int depth);
+
+// `depth` counts the maps and arrays above the value, below the document.
+store::Value decodeValueAt(const EncodableValue& wire, int depth) {
+  checkDepth(depth);
   return std::visit(
-      [](const auto& v) -> store::Value {
+      [depth](const auto& v) -> store::Value {
         using T = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<T, std::monostate>) {
           return nullptr;
@@ -117,25 +139,42 @@ store::Value decodeValue(const EncodableValue& wire) {
           store::Array array;
           array.reserve(v.size());
           for (const auto& item : v)
-            array.push_back(decodeValue(item));
+            array.push_back(decodeValueAt(item, depth + 1));
           return store::Value(std::move(array));
         } else {
           if (auto tag = backend_wire::readTagged(v)) return decodeTagged(tag->first, *tag->second);
-          return store::Value(decodeMap(v));
+          return store::Value(decodeMapAt(v, depth + 1));
         }
       },
       wire.value);
 }
 
-store::Map decodeMap(const EncodableMap& wire) {
-  store::Map map;
+// Keys are appended as read and checked for repeats with a hash set: linear in the key count.
+store::Map decodeMapAt(const EncodableMap& wire, int depth) {
+  std::vector<store::Map::Entry> entries;
+  entries.reserve(wire.size());
   for (const auto& [key, value] : wire) {
     const auto* name = key.getIf<std::string>();
     if (name == nullptr) throw BadRequest("map keys must be strings");
-    if (map.find(*name) != nullptr) throw BadRequest("duplicate map key " + quoted(*name));
-    map.set(*name, decodeValue(value));
+    entries.emplace_back(*name, decodeValueAt(value, depth));
   }
-  return map;
+  if (auto map = store::Map::fromEntries(std::move(entries))) return std::move(*map);
+  std::unordered_set<std::string_view> seen;
+  for (const auto& [key, value] : wire) {
+    const auto& name = key.get<std::string>();
+    if (!seen.insert(name).second) throw BadRequest("duplicate map key " + quoted(name));
+  }
+  throw BadRequest("duplicate map key");
+}
+
+}  // namespace
+
+store::Value decodeValue(const EncodableValue& wire) {
+  return decodeValueAt(wire, 0);
+}
+
+store::Map decodeMap(const EncodableMap& wire) {
+  return decodeMapAt(wire, 0);
 }
 
 EncodableValue encodeValue(const store::Value& value) {

@@ -97,6 +97,12 @@ void StoragePlugin::Core::handle(const MethodCall& call, MethodResult result) {
         files.deleteFile(name.resolve(files));
         return EncodableValue();
       });
+    } else if (method == "localFile") {
+      // The store decides which file a name may reach; the app only ever reads what it answers.
+      auto name = FileName::from(args);
+      run(result, [name](store::FileStore& files) {
+        return EncodableValue(files.localFile(name.resolve(files)).string());
+      });
     } else if (method == "resolve") {
       const std::string url = codec::requireString(args, "url");
       run(result,

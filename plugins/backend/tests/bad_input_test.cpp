@@ -199,6 +199,42 @@ TEST_F(BadInputTest, MalformedCallsAreAnsweredWithErrors) {
       "success");
 }
 
+// A scalar inside `levels` maps.
+EncodableValue nestedMaps(int levels) {
+  EncodableValue v(1);
+  for (int i = 0; i < levels; ++i)
+    v = EncodableMap{{"a", std::move(v)}};
+  return v;
+}
+
+TEST_F(BadInputTest, DocumentsTheStoreCannotReadBackAreRefusedAsInvalid) {
+  auto set = [&](EncodableValue data) {
+    return errorCode(kDocs, "set", EncodableMap{{"path", "Users/a"}, {"data", std::move(data)}});
+  };
+  EXPECT_EQ(set(EncodableMap{{"a", nestedMaps(201)}}), "invalid-argument");
+  EXPECT_EQ(
+      errorCode(kDocs, "update",
+                EncodableMap{{"path", "Users/a"}, {"data", EncodableMap{{"x", nestedMaps(201)}}}}),
+      "invalid-argument");
+  EXPECT_EQ(set(EncodableMap{{"a", nestedMaps(200)}}), "success");
+  EXPECT_EQ(errorCode(kDocs, "get", EncodableMap{{"path", "Users/a"}}), "success");
+  EXPECT_EQ(
+      errorCode(kDocs, "query", EncodableMap{{"query", EncodableMap{{"collection", "Users"}}}}),
+      "success");
+  // Beyond what the channel carries at all, the message itself is refused.
+  EXPECT_EQ(set(EncodableMap{{"a", nestedMaps(300)}}), "decode-error");
+
+  // A wide document goes through in one piece, its key order kept.
+  EncodableMap wide;
+  for (int i = 0; i < 50'000; ++i)
+    wide.emplace_back("k" + std::to_string(49'999 - i), std::int64_t{i});
+  EXPECT_EQ(set(wide), "success");
+  Answer got = call(kDocs, "get", EncodableMap{{"path", "Users/a"}});
+  ASSERT_TRUE(got.value);
+  const auto& data = engine::findInMap(got.value->get<EncodableMap>(), "data")->get<EncodableMap>();
+  EXPECT_TRUE(data == wide);
+}
+
 TEST_F(BadInputTest, UndecodableBytesAreAnsweredWithAnError) {
   engine::ByteBuffer truncated =
       engine::standard_codec::encodeMethodCall({"get", EncodableMap{{"path", "Users/a"}}});

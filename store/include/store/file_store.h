@@ -15,8 +15,9 @@ struct UploadProgress {
 };
 
 // Stored files addressed by a slash path ("uploads/users/profiles/u1/u11700000000000").
-// Paths with empty segments, "." or "..", backslashes or a leading '/' are refused with
-// StoreError(kInvalidArgument). Every method is safe to call from any thread.
+// Paths with empty segments, "." or "..", backslashes, a leading '/' or '.', invalid UTF-8, or
+// that pass through a symbolic link in the store are refused with StoreError(kInvalidArgument).
+// Every method is safe to call from any thread.
 class FileStore {
  public:
   virtual ~FileStore() = default;
@@ -35,7 +36,8 @@ class FileStore {
 };
 
 // Files under "<backendDir>/files"; URLs "orvella-store://<store id>/o/<escaped path>", where
-// the store id is kept in the folder, so a URL of another backend folder is refused too.
+// the store id is kept in "<backendDir>/file-store-id", so a URL of another backend folder is
+// refused too. Opening removes the temporaries of uploads that were interrupted.
 class LocalFileStore final : public FileStore {
  public:
   static std::unique_ptr<LocalFileStore> open(const std::filesystem::path& backendDir);
@@ -49,7 +51,8 @@ class LocalFileStore final : public FileStore {
 
  private:
   LocalFileStore(std::filesystem::path root, std::string storeId);
-  std::filesystem::path resolve(std::string_view path) const;
+  // The file at a stored path; kNotFound when it is missing or not a plain file.
+  std::filesystem::path existingFile(std::string_view path) const;
 
   std::filesystem::path root_;
   std::string storeId_;

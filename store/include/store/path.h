@@ -63,6 +63,10 @@ class FieldPath {
 // Thread-safe. Throws StoreError(kIo) when the random source cannot be read.
 std::string generateDocumentId();
 
+// True for well-formed UTF-8: no overlong forms, no surrogates (U+D800..U+DFFF), nothing above
+// U+10FFFF, no truncated sequence. Every path segment and field name must pass.
+bool isValidUtf8(std::string_view s);
+
 // Longest accepted document id or collection id, in bytes.
 inline constexpr size_t kMaxSegmentBytes = 1500;
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +27,12 @@ struct GeoPoint {
   bool operator==(const GeoPoint&) const = default;
 };
 
+// How deep maps and arrays may nest in a document: a value may sit inside at most this many
+// maps and arrays below the document itself. Writes beyond it are refused (kInvalidArgument),
+// so everything stored can be read back; the channel between the app and the backend carries
+// at least this depth plus its own envelope.
+inline constexpr int kMaxNestingDepth = 200;
+
 using Bytes = std::vector<uint8_t>;
 class Value;
 using Array = std::vector<Value>;
@@ -36,6 +43,9 @@ class Map {
   using Entry = std::pair<std::string, Value>;
   Map() = default;
   Map(std::initializer_list<Entry> entries);
+  // A map of entries whose keys all differ, kept in their order, in linear time; nullopt when a
+  // key repeats. Decoders use it: set() looks a key up first and so is linear per key.
+  static std::optional<Map> fromEntries(std::vector<Entry> entries);
 
   const Value* find(std::string_view key) const;  // nullptr when absent
   Value* find(std::string_view key);

@@ -125,35 +125,74 @@ struct ImageLoader::Impl : std::enable_shared_from_this<ImageLoader::Impl> {
 
   Future<Image> run(const std::string& key, Work work) {
     EventLoop& loop = EventLoop::currentOrThrow();
+    if (auto ready = existing(loop, key)) return *ready;
+    Future<Image> result = addPending(loop, key);
+    enqueue(PendingKey{&loop, key}, std::move(work));
+    return result;
+  }
+
+  // A local service's URL: the resolver names the file first, then a worker decodes it.
+  Future<Image> runResolved(const std::string& key, const std::string& url, DecodeSize size) {
+    EventLoop& loop = EventLoop::currentOrThrow();
+    if (auto ready = existing(loop, key)) return *ready;
+    Future<Image> result = addPending(loop, key);
+    const PendingKey pk{&loop, key};
+    Future<std::filesystem::path> file;
+    try {
+      file = options.resolveUrl(url);
+    } catch (...) {
+      file = Future<std::filesystem::path>::error(std::current_exception());
+    }
+    std::weak_ptr<Impl> weak = weak_from_this();
+    file.then([weak, pk, size](const std::filesystem::path& path) {
+          auto self = weak.lock();
+          if (!self) return;
+          self->enqueue(pk, [path, size] { return Image::decodeFile(path.string(), size); });
+        })
+        .catchError([weak, pk](std::exception_ptr error) {
+          if (auto self = weak.lock()) self->finish(pk, std::nullopt, error);
+        });
+    return result;
+  }
+
+  // The image from the memory cache, or the future of the job already running for `key`.
+  std::optional<Future<Image>> existing(EventLoop& loop, const std::string& key) {
     if (auto image = cache.get(key)) {
       ++memoryHits;
       return Future<Image>::value(*image);
     }
-    const PendingKey pk{&loop, key};
-    auto it = pending.find(pk);
+    auto it = pending.find(PendingKey{&loop, key});
     if (it != pending.end()) return it->second.front().future();
+    return std::nullopt;
+  }
+
+  Future<Image> addPending(EventLoop& loop, const std::string& key) {
     Completer<Image> completer(loop);
-    pending[pk].push_back(completer);
+    pending[PendingKey{&loop, key}].push_back(completer);
+    return completer.future();
+  }
+
+  void enqueue(const PendingKey& pk, Work work) {
     {
       std::lock_guard lock(mutex);
-      queue.push_back([weak = weak_from_this(), loop = &loop, key, work = std::move(work), this] {
-        std::optional<Image> image;
-        std::exception_ptr error;
-        try {
-          image = work();
-          ++decodes;
-        } catch (...) {
-          error = std::current_exception();
-        }
-        if (stop) return;
-        // Only the main thread touches the cache and the completers.
-        loop->postFromAnyThread([weak, loop, key, image = std::move(image), error] {
-          if (auto self = weak.lock()) self->finish(PendingKey{loop, key}, image, error);
-        });
-      });
+      queue.push_back(
+          [weak = weak_from_this(), loop = pk.loop, key = pk.key, work = std::move(work), this] {
+            std::optional<Image> image;
+            std::exception_ptr error;
+            try {
+              image = work();
+              ++decodes;
+            } catch (...) {
+              error = std::current_exception();
+            }
+            if (stop) return;
+            // Only the main thread touches the cache and the completers.
+            loop->postFromAnyThread([weak, loop, key, image = std::move(image), error] {
+              if (auto self = weak.lock()) self->finish(PendingKey{loop, key}, image, error);
+            });
+          });
     }
     wake.notify_one();
-    return completer.future();
   }
 
   void finish(const PendingKey& pk, const std::optional<Image>& image, std::exception_ptr error) {
@@ -175,23 +214,11 @@ struct ImageLoader::Impl : std::enable_shared_from_this<ImageLoader::Impl> {
       return []() -> Image { throw Error(ErrorKind::argument, "empty image URL"); };
     }
     if (!isWebUrl(url)) {
-      // Local services' URLs are only honoured when their owner maps them to a file.
-      std::optional<std::filesystem::path> local;
-      std::exception_ptr refused;
-      if (options.resolveUrl) {
-        try {
-          local = options.resolveUrl(url);
-        } catch (...) {
-          refused = std::current_exception();
-        }
-      }
-      if (!local) {
-        return [url, refused]() -> Image {
-          if (refused) std::rethrow_exception(refused);
-          throw Error(ErrorKind::argument, "cannot load an image from \"" + url + "\"");
-        };
-      }
-      return [path = *local, size] { return Image::decodeFile(path.string(), size); };
+      // Local services' URLs are only honoured when their owner maps them to a file (load()
+      // sends them to runResolved when a resolver is set).
+      return [url]() -> Image {
+        throw Error(ErrorKind::argument, "cannot load an image from \"" + url + "\"");
+      };
     }
     return [this, url, size] {
       std::filesystem::path cacheFile;
@@ -276,6 +303,9 @@ Future<Image> ImageLoader::load(const ImageSource& source, DecodeSize size) {
       };
       break;
     case ImageSource::Kind::network:
+      if (impl_->options.resolveUrl && !source.location.empty() && !isWebUrl(source.location)) {
+        return impl_->runResolved(source.cacheKey(size), source.location, size);
+      }
       work = impl_->networkWork(source.location, size);
       break;
   }

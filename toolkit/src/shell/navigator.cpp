@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "hero_flights.h"
 #include "toolkit/input/focus.h"
+#include "toolkit/shell/hero.h"
 #include "toolkit/shell/theme.h"
 #include "toolkit/widgets/gestures/detector.h"
 #include "toolkit/widgets/widgets/basic.h"
@@ -223,8 +225,38 @@ NavigatorState& Navigator::of(BuildContext& context) {
 
 NavigatorState::~NavigatorState() = default;
 
+std::vector<HeroElement> heroElementsOf(NavigatorState& navigator, Route& page) {
+  std::vector<HeroElement> found;
+  // Walks below the navigator, noting which route's scope each subtree is in.
+  auto visit = [&](auto& self, Element& element, bool inPage) -> void {
+    if (const auto* scope = dynamic_cast<const RouteScope*>(&element.widget())) {
+      inPage = scope->route.get() == &page;
+    }
+    if (inPage) {
+      if (const auto* hero = dynamic_cast<const Hero*>(&element.widget())) {
+        found.push_back({hero, &element});
+      }
+    }
+    element.visitChildren([&](Element& child) { self(self, child, inPage); });
+  };
+  visit(visit, static_cast<Element&>(navigator.context()), false);
+  return found;
+}
+
+Route* NavigatorState::pageOnView() const {
+  for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+    if ((*it)->opaque()) return it->get();
+  }
+  return nullptr;
+}
+
+void NavigatorState::beforeChange() {
+  if (heroFlights_) heroFlights_->beforeChange(pageOnView());
+}
+
 void NavigatorState::initState() {
   if (!widget().props.initialRoute) throw std::invalid_argument("Navigator needs an initial route");
+  heroFlights_ = std::make_unique<HeroFlights>(*this);
   pushRoute(widget().props.initialRoute());
 }
 
@@ -244,6 +276,7 @@ void NavigatorState::pushRoute(RoutePtr route) {
   // A route held by a navigator that is gone would never close.
   if (!mounted()) throw std::logic_error("push on a navigator that is not mounted");
   if (route->used_) throw std::logic_error("a route can be pushed only once");
+  beforeChange();
   route->used_ = true;
   route->navigator_ = this;
   route->key_ = nextKey_++;
@@ -257,6 +290,7 @@ void NavigatorState::pushRoute(RoutePtr route) {
 
 bool NavigatorState::pop(std::any result) {
   if (stack_.size() <= 1) return false;
+  beforeChange();
   finish(stack_.back(), std::move(result));
   changed();
   return true;
@@ -270,6 +304,7 @@ bool NavigatorState::maybePop(std::any result) {
 
 void NavigatorState::popUntil(const RoutePredicate& stop) {
   bool any = false;
+  beforeChange();
   while (stack_.size() > 1 && !stop(*stack_.back())) {
     finish(stack_.back(), {});
     any = true;
@@ -281,6 +316,7 @@ bool NavigatorState::removeRoute(Route& route, std::any result) {
   auto it = std::find_if(stack_.begin(), stack_.end(),
                          [&](const RoutePtr& r) { return r.get() == &route; });
   if (it == stack_.end()) return false;
+  beforeChange();
   finish(*it, std::move(result));
   changed();
   return true;
@@ -292,6 +328,7 @@ void NavigatorState::removeBelowUntil(Route& above, const RoutePredicate& keep) 
   if (it == stack_.end()) return;
   size_t index = size_t(it - stack_.begin());
   bool any = false;
+  beforeChange();
   while (index > 0 && !keep(*stack_[index - 1])) {
     finish(stack_[index - 1], {});
     --index;
@@ -310,6 +347,7 @@ void NavigatorState::finish(RoutePtr route, std::any result) {
 
 void NavigatorState::changed() {
   if (!mounted()) return;
+  if (heroFlights_) heroFlights_->afterChange(pageOnView());
   setState();
   if (widget().props.onChanged) widget().props.onChanged();
 }
@@ -336,7 +374,8 @@ WidgetPtr NavigatorState::build(BuildContext&) {
         }),
     }));
   }
-  return make<Stack>({.fit = StackFit::expand, .children = std::move(children)});
+  return heroFlights_->wrap(
+      make<Stack>({.fit = StackFit::expand, .children = std::move(children)}));
 }
 
 // --- PopScope ----------------------------------------------------------------------------------

@@ -265,15 +265,32 @@ TEST_F(LoaderTest, LocalServiceUrlsGoOnlyThroughTheResolver) {
   TempDir files;
   files.write("u1.png", twoColourPng(8, 8, colors::green, colors::green));
   const std::string mine = "orvella-store://me/o/u1";
-  auto loader = makeLoader([&](std::string_view url) -> std::optional<std::filesystem::path> {
-    if (url == mine) return files.path() / "u1.png";
-    return std::nullopt;
+  // The owner answers later, as a backend asked over a channel would.
+  int asked = 0;
+  auto loader = makeLoader([&](std::string_view url) -> Future<std::filesystem::path> {
+    ++asked;
+    if (url == "orvella-store://throws/o/u1") throw Error(ErrorKind::argument, "unreadable");
+    if (url != mine) {
+      return Future<void>::delayed(Duration(0)).then([]() -> std::filesystem::path {
+        throw Error(ErrorKind::argument, "not this store's");
+      });
+    }
+    return Future<void>::delayed(Duration(0)).then([&] { return files.path() / "u1.png"; });
   });
-  Outcome ok = await(loader->load(ImageSource::network(mine)));
+  Future<Image> first = loader->load(ImageSource::network(mine));
+  Future<Image> shared = loader->load(ImageSource::network(mine));  // while resolving
+  Outcome ok = await(first);
   ASSERT_TRUE(ok.image) << describeException(ok.error);
   EXPECT_EQ(ok.image->bitmap().colorAt(1, 1), colors::green);
-  Outcome other = await(loader->load(ImageSource::network("orvella-store://other/o/u1")));
-  EXPECT_EQ(errorKindOf(other.error), ErrorKind::argument);
+  EXPECT_TRUE(await(shared).image);
+  EXPECT_EQ(asked, 1);
+  for (const char* url : {"orvella-store://other/o/u1", "orvella-store://throws/o/u1"}) {
+    Outcome refused = await(loader->load(ImageSource::network(url)));
+    EXPECT_EQ(errorKindOf(refused.error), ErrorKind::argument) << url;
+  }
+  // Without a resolver such links are refused outright.
+  auto plain = makeLoader();
+  EXPECT_EQ(errorKindOf(await(plain->load(ImageSource::network(mine))).error), ErrorKind::argument);
   EXPECT_EQ(server_.totalHits(), 0);
 }
 

@@ -45,8 +45,14 @@ struct MethodReply {
 // lengths are unsigned LEB128. Stateless; all functions are thread-safe.
 namespace standard_codec {
 
+// Lists and maps nest at most this deep in a message (the outermost value is level 0); a
+// deeper message is refused when decoded. A channel that carries nested user data keeps it
+// within kMaxDepth - kEnvelopeDepth levels, leaving the rest for its arguments and replies.
+inline constexpr int kMaxDepth = 256;
+inline constexpr int kEnvelopeDepth = 56;
+
 ByteBuffer encode(const EncodableValue& value);
-// Throws CodecError on malformed input, trailing bytes or nesting deeper than 256 levels.
+// Throws CodecError on malformed input, trailing bytes or nesting deeper than kMaxDepth.
 EncodableValue decode(std::span<const std::uint8_t> bytes);
 
 ByteBuffer encodeMethodCall(const MethodCall& call);

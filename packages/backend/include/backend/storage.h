@@ -46,6 +46,10 @@ class StorageReference {
   toolkit::Future<void> deleteObject() const;
   // The bucket path this reference names (for a URL reference, as the backend reads it).
   toolkit::Future<std::string> resolvedPath() const;
+  // The local file holding the stored bytes, for showing them; the backend checks that a URL
+  // is its own and that the file lies inside its store. Fails with object-not-found when the
+  // file is missing and invalid-argument for another backend's URL.
+  toolkit::Future<std::filesystem::path> localFile() const;
 
  private:
   friend class Storage;

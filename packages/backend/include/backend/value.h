@@ -3,6 +3,7 @@
 #include <compare>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,6 +41,9 @@ class Map {
   using Entry = std::pair<std::string, Value>;
   Map() = default;
   Map(std::initializer_list<Entry> entries);  // a repeated key keeps its last value
+  // A map of entries whose keys all differ, in their order, in linear time (set() looks each
+  // key up first); nullopt when a key repeats.
+  static std::optional<Map> fromEntries(std::vector<Entry> entries);
 
   const Value* find(std::string_view key) const;  // nullptr when absent
   void set(std::string key, Value value);         // replaces in place, or appends

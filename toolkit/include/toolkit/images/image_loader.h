@@ -21,8 +21,10 @@
 namespace toolkit {
 
 // Maps a URL of a local service (the embedded file store's download URLs) to the local file
-// holding its bytes; nullopt (or a throw) for a URL it does not own. Called on the main thread.
-using UrlResolver = std::function<std::optional<std::filesystem::path>(std::string_view url)>;
+// holding its bytes, asynchronously (the owner of the files may have to be asked). A failed
+// future (or a throw) refuses the URL, and the load fails with that error. Called on the main
+// thread; the future completes on the loop that asked.
+using UrlResolver = std::function<Future<std::filesystem::path>(std::string_view url)>;
 
 struct ImageLoaderOptions {
   int workers = 4;

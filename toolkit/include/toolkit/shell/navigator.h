@@ -275,8 +275,13 @@ class NavigatorState final : public State<Navigator> {
   void finish(RoutePtr route, std::any result);
   void changed();
 
+  // The topmost opaque route: the page on view under any dialogs.
+  Route* pageOnView() const;
+  void beforeChange();
+
   std::vector<RoutePtr> stack_;
   int64_t nextKey_ = 1;
+  std::unique_ptr<class HeroFlights> heroFlights_;
 };
 
 // The route a context is built in (for pop scopes, back buttons); null outside a navigator.

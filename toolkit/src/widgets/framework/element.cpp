@@ -370,7 +370,7 @@ std::unique_ptr<Element> StatefulWidget::createElement() const {
 void StatefulElement::mount(Element* parent, int slot) {
   Element::mount(parent, slot);
   state_ = static_cast<const StatefulWidget&>(*widget_).createState();
-  state_->element_ = this;
+  state_->attach(this);
   state_->widget_ = widget_;
   try {
     state_->initState();
@@ -427,7 +427,7 @@ void StatefulElement::unmount() {
       FrameworkErrors::reportCurrent(FrameworkPhase::build,
                                      "disposing the state of " + widget_->typeName());
     }
-    state_->element_ = nullptr;
+    state_->attach(nullptr);
   }
   Element::unmount();
 }

@@ -12,6 +12,9 @@
 //   "delete"         {path} or {url}                          -> null (a missing file counts
 //                                                                      as deleted)
 //   "resolve"        {url}                                    -> string (the path it names)
+//   "localFile"      {path} or {url}                          -> string (the local file that
+//                                                                      holds the bytes, inside
+//                                                                      the store's folder)
 //
 // Events, plugin -> app, as method calls on kEventsChannel:
 //   "progress"       {upload: int64, transferred: int64, total: int64}

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "toolkit/widgets/framework/element.h"
+#include "toolkit/widgets/framework/lifetime.h"
 
 namespace toolkit {
 
@@ -14,7 +15,14 @@ class StatefulElement;
 // Lifecycle: initState, didChangeDependencies, build (repeatedly; didUpdateWidget before a
 // rebuild caused by a new widget, didChangeDependencies after an inherited widget it depends on
 // notified), dispose when the element leaves the tree. mounted() is true from initState until
-// dispose returns.
+// dispose returns. The state is destroyed with its element soon after dispose.
+//
+// Asynchronous work started by a state reaches it again only through lifetime() (see
+// lifetime.h): `co_await lifetime().guard(future)` in a member coroutine, or
+// `lifetime().bind(callback)` / whenMounted(callback) for a `then` chain or a timer. A flow that
+// closes this state's own element and goes on (a dialog that pops itself, then reports its
+// outcome) is a free coroutine taking its inputs by value and opening every later dialog on the
+// app's navigator key.
 class StateBase {
  public:
   virtual ~StateBase() = default;
@@ -40,14 +48,14 @@ class StateBase {
     markDirty();
   }
 
+  // A weak view of this state's life for callbacks and coroutines that may outlive it.
+  Lifetime lifetime() const { return Lifetime(life_); }
+
   // Wraps a callback (e.g. for a future or timer) so that it does nothing once this state is
   // disposed or destroyed; the state may then be gone, so never capture it any other way.
   template <class F>
   auto whenMounted(F fn) {
-    return [token = std::weak_ptr<char>(alive_), this, fn = std::move(fn)](auto&&... args) {
-      if (token.expired() || !mounted()) return;
-      fn(std::forward<decltype(args)>(args)...);
-    };
+    return lifetime().bind(std::move(fn));
   }
 
   virtual void initState() {}
@@ -62,10 +70,14 @@ class StateBase {
   friend class StatefulElement;
   void checkCanSetState() const;
   void markDirty();
+  void attach(StatefulElement* element) {
+    element_ = element;
+    life_->mounted = element != nullptr;
+  }
 
   StatefulElement* element_ = nullptr;
   WidgetPtr widget_{};
-  std::shared_ptr<char> alive_ = std::make_shared<char>(0);
+  std::shared_ptr<detail::LifeBlock> life_ = std::make_shared<detail::LifeBlock>();
 };
 
 // State of a StatefulWidget subclass W; widget() is the current configuration.

@@ -6,6 +6,7 @@
 #include "engine/messaging/encodable_value.h"
 #include "toolkit/async/future.h"
 
+// Shared by the app-side clients of native plugins (the OS clients, the sign-in clients).
 namespace packages::os::detail {
 
 // Calls `method` on `channel` and completes with the reply's value. An error reply fails the
