@@ -138,6 +138,7 @@ WineSession::WineSession() {
   try {
     begin(tmpl);
   } catch (...) {
+    keepDir_ = true;  // what went wrong is in there
     end();
     throw;
   }
@@ -219,7 +220,7 @@ void WineSession::end() {
     ::kill(xserver_, SIGTERM);
     ::waitpid(xserver_, nullptr, 0);
   }
-  if (!dir_.empty() && !std::getenv("ORVELLA_KEEP_HOST_TEST_DIRS")) {
+  if (!dir_.empty() && !keepDir_ && !std::getenv("ORVELLA_KEEP_HOST_TEST_DIRS")) {
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }

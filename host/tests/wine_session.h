@@ -70,6 +70,7 @@ class WineSession {
   void startDesktop();
 
   int lock_ = -1;
+  bool keepDir_ = false;
   std::filesystem::path dir_, prefix_;
   std::optional<Process> holder_;
   pid_t xserver_ = -1;
