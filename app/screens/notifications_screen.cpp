@@ -28,6 +28,7 @@
 #include "widgets/no_data.h"
 #include "widgets/progress.h"
 #include "widgets/svg_icon.h"
+#include "widgets/user_texts.h"
 
 namespace app {
 
@@ -113,7 +114,7 @@ void NotificationsState::initState() {
 std::string NotificationsState::titleOf(const std::string& type,
                                         const std::string& senderFullname) {
   if (type == kAlert) return senderFullname;
-  return senderFullname.substr(0, senderFullname.find(' '));
+  return firstName(senderFullname);
 }
 
 Future<std::string> NotificationsState::photoLinkOf(const std::string& senderId) {
