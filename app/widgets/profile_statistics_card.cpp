@@ -110,6 +110,7 @@ WidgetPtr ProfileStatisticsCardState::build(BuildContext& context) {
   };
   return make<Card>({
       .child = make<Column>({
+          .mainAxisSize = MainAxisSize::min,
           .children =
               {
                   row(svg("heart_icon", 22), "LIKES", nullptr,
