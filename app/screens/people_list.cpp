@@ -69,49 +69,49 @@ void PeopleListState::showList(int list) {
   setState([&] { shown_ = list; });
 }
 
+Future<std::optional<backend::QuerySnapshot>> PeopleListState::readCurrent(int list,
+                                                                           PageRequest page) {
+  const Lifetime life = lifetime();
+  ListState& state = lists_[static_cast<std::size_t>(list)];
+  const int generation = state.generation;
+  state.inFlight = true;
+  Future<backend::QuerySnapshot> reading = readPage(list, std::move(page));
+  std::optional<backend::QuerySnapshot> answer;
+  std::exception_ptr failure;
+  try {
+    answer = co_await life.guard(std::move(reading));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // A page read before the latest first page belongs to a list that is no longer shown.
+  if (generation != state.generation) co_return std::nullopt;
+  state.inFlight = false;
+  if (failure) std::rethrow_exception(failure);
+  co_return answer;
+}
+
 Future<void> PeopleListState::loadFirstPage(int list, bool reloading) {
   const Lifetime life = lifetime();
   ListState& state = lists_[static_cast<std::size_t>(list)];
-  // A newer first page makes every read started before it stale, and it is the one request of
-  // this list in flight until it answers.
-  const int generation = ++state.generation;
-  state.inFlight = true;
+  // A newer first page makes every read started before it stale.
+  ++state.generation;
   if (reloading) {
     state.hasMore = true;
     userReads_.clear();
   }
-  Future<backend::QuerySnapshot> reading = readPage(list, PageRequest{});
-  std::optional<backend::QuerySnapshot> page;
-  std::exception_ptr failure;
-  try {
-    page = co_await life.guard(std::move(reading));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (generation != state.generation) co_return;
-  state.inFlight = false;
-  if (failure) std::rethrow_exception(failure);
+  Future<std::optional<backend::QuerySnapshot>> reading = readCurrent(list, PageRequest{});
+  const std::optional<backend::QuerySnapshot> page = co_await life.guard(std::move(reading));
+  if (!page) co_return;
   _updateUserList(list, page->docs(), /*replace=*/true);
 }
 
 Future<void> PeopleListState::loadNextPage(int list) {
   const Lifetime life = lifetime();
   ListState& state = lists_[static_cast<std::size_t>(list)];
-  const int generation = state.generation;
-  state.inFlight = true;
-  Future<backend::QuerySnapshot> reading =
-      readPage(list, PageRequest{.loadMore = true, .userLastDoc = state.lastDoc});
-  std::optional<backend::QuerySnapshot> page;
-  std::exception_ptr failure;
-  try {
-    page = co_await life.guard(std::move(reading));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  // A page read before the latest first page belongs to a list that is no longer shown.
-  if (generation != state.generation) co_return;
-  state.inFlight = false;
-  if (failure) std::rethrow_exception(failure);
+  Future<std::optional<backend::QuerySnapshot>> reading =
+      readCurrent(list, PageRequest{.loadMore = true, .userLastDoc = state.lastDoc});
+  const std::optional<backend::QuerySnapshot> page = co_await life.guard(std::move(reading));
+  if (!page) co_return;
   debugLog(kLoadMoreUsers + std::to_string(page->docs().size()));
   if (page->docs().empty()) {
     state.hasMore = false;

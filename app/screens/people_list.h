@@ -92,6 +92,9 @@ class PeopleListState : public toolkit::StateBase {
 
   toolkit::Future<void> loadFirstPage(int list, bool reloading);
   toolkit::Future<void> loadNextPage(int list);
+  // Reads a page of list `list` as its one request in flight; nothing when a newer first page
+  // was asked for meanwhile.
+  toolkit::Future<std::optional<backend::QuerySnapshot>> readCurrent(int list, PageRequest page);
   void _loadMoreUsersListener();
   // Puts a page in list `list`: in place of it (a first page) or after it.
   void _updateUserList(int list, const Documents& page, bool replace);
