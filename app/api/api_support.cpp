@@ -61,8 +61,8 @@ toolkit::Future<void> deleteAll(backend::Query query, std::string doneText) {
   if (!found.empty()) toolkit::debugLog(doneText);
 }
 
-toolkit::Task deleteAllDetached(backend::Query query, std::string doneText) {
-  co_await deleteAll(std::move(query), std::move(doneText));
+toolkit::Task deleteAllDetached(std::function<backend::Query()> query, std::string doneText) {
+  co_await deleteAll(query(), std::move(doneText));
 }
 
 toolkit::Future<std::optional<backend::DocumentSnapshot>> firstMatch(backend::Query query) {

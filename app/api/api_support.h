@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "backend/documents.h"
 #include "toolkit/async/coroutine.h"
 #include "toolkit/async/future.h"
+#include "toolkit/async/stream.h"
 
 namespace app {
 
@@ -54,9 +56,36 @@ toolkit::Future<backend::QuerySnapshot> readPage(backend::Query base, PageReques
                                                  std::optional<std::int64_t> limit,
                                                  std::string errorPrefix);
 
-// Reads `query` and deletes its documents one after the other, then logs `doneText` when there
-// was at least one. Detached: failures reach the loop's uncaught-error handler.
-toolkit::Task deleteAllDetached(backend::Query query, std::string doneText);
+// The future `start` gives; when `start` throws before it has one (no user held, an id that
+// cannot name a document), a future failed with that error, so that callers meet every
+// failure of an operation in the same place.
+template <class Start>
+auto startedFuture(Start&& start) -> decltype(start()) {
+  try {
+    return start();
+  } catch (...) {
+    return decltype(start())::error(std::current_exception());
+  }
+}
+
+// The stream `start` gives; when `start` throws, a stream that delivers that error and ends.
+template <class Start>
+auto startedStream(Start&& start) -> decltype(start()) {
+  using Value = typename decltype(start())::ValueType;
+  try {
+    return start();
+  } catch (...) {
+    toolkit::StreamController<Value> failed;
+    failed.addError(std::current_exception());
+    failed.close();
+    return failed.stream();
+  }
+}
+
+// Reads the query `query` gives and deletes its documents one after the other, then logs
+// `doneText` when there was at least one. Detached: failures, including one of `query` itself
+// (no user held), reach the loop's uncaught-error handler.
+toolkit::Task deleteAllDetached(std::function<backend::Query()> query, std::string doneText);
 
 // The same, awaited: completes once every document is deleted.
 toolkit::Future<void> deleteAll(backend::Query query, std::string doneText);

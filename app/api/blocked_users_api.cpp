@@ -167,8 +167,10 @@ toolkit::Future<std::set<std::string>> BlockedUsersApi::blockedUserIds() {
 
 void BlockedUsersApi::deleteBlockedUsers() {
   api_support::deleteAllDetached(
-      db_->collection(collections::kBlockedUsers)
-          .where(fields::kBlockedByUserId, api_support::ownId(*userModel_)),
+      [this] {
+        return db_->collection(collections::kBlockedUsers)
+            .where(fields::kBlockedByUserId, api_support::ownId(*userModel_));
+      },
       "deleteblockedUsers() -> success");
 }
 

@@ -111,15 +111,19 @@ toolkit::Future<backend::QuerySnapshot> DislikesApi::getDislikedUsers(bool limit
 
 void DislikesApi::deleteDislikedUsers() {
   api_support::deleteAllDetached(
-      db_->collection(collections::kDislikes)
-          .where(fields::kDislikedByUserId, api_support::ownId(*userModel_)),
+      [this] {
+        return db_->collection(collections::kDislikes)
+            .where(fields::kDislikedByUserId, api_support::ownId(*userModel_));
+      },
       "deleteDislikedUsers() -> deleted");
 }
 
 void DislikesApi::deleteDislikedMeUsers() {
   api_support::deleteAllDetached(
-      db_->collection(collections::kDislikes)
-          .where(fields::kDislikedUserId, api_support::ownId(*userModel_)),
+      [this] {
+        return db_->collection(collections::kDislikes)
+            .where(fields::kDislikedUserId, api_support::ownId(*userModel_));
+      },
       "deleteDislikedMeUsers() -> deleted");
 }
 

@@ -158,15 +158,20 @@ toolkit::Future<backend::QuerySnapshot> LikesApi::getLikedMeUsers(PageRequest pa
 
 void LikesApi::deleteLikedUsers() {
   api_support::deleteAllDetached(
-      db_->collection(collections::kLikes)
-          .where(fields::kLikedByUserId, api_support::ownId(*userModel_)),
+      [this] {
+        return db_->collection(collections::kLikes)
+            .where(fields::kLikedByUserId, api_support::ownId(*userModel_));
+      },
       "deleteLikedUsers() -> deleted");
 }
 
 void LikesApi::deleteLikedMeUsers() {
-  api_support::deleteAllDetached(db_->collection(collections::kLikes)
-                                     .where(fields::kLikedUserId, api_support::ownId(*userModel_)),
-                                 "deleteLikedMeUsers() -> deleted");
+  api_support::deleteAllDetached(
+      [this] {
+        return db_->collection(collections::kLikes)
+            .where(fields::kLikedUserId, api_support::ownId(*userModel_));
+      },
+      "deleteLikedMeUsers() -> deleted");
 }
 
 }  // namespace app

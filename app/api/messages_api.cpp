@@ -1,5 +1,6 @@
 #include "api/messages_api.h"
 
+#include <set>
 #include <utility>
 
 #include "api/api_support.h"
@@ -26,16 +27,21 @@ std::string textField(const backend::DocumentSnapshot& doc, const char* field) {
   return text ? *text : std::string();
 }
 
-// Deletes every message of one copy. When `filesOf` is set, the image files that user sent go
-// first, so that no stored message is left pointing at a deleted file.
-toolkit::Future<void> deleteCopy(backend::CollectionReference copy, backend::Storage* storage,
-                                 std::optional<std::string> filesOf) {
-  const backend::QuerySnapshot messages = co_await copy.get();
+// The image link of an image message, or "" for any other.
+std::string imageLink(const backend::DocumentSnapshot& message) {
+  if (textField(message, fields::kMessageType) != values::kMessageTypeImage) return {};
+  return textField(message, fields::kMessageImgLink);
+}
+
+// Deletes every message of one copy. The image files no other copy still shows go first, each
+// before its message, so that no stored message is left pointing at a deleted file; `gone`
+// collects the links already deleted.
+toolkit::Future<void> deleteCopy(backend::QuerySnapshot messages, backend::Storage* storage,
+                                 std::set<std::string> shown, std::set<std::string>* gone) {
   for (const backend::DocumentSnapshot& message : messages.docs()) {
-    if (filesOf && textField(message, fields::kMessageType) == values::kMessageTypeImage &&
-        textField(message, fields::kUserId) == *filesOf) {
-      const std::string link = textField(message, fields::kMessageImgLink);
-      if (!link.empty()) co_await storage->refFromUrl(link).deleteObject();
+    const std::string link = imageLink(message);
+    if (!link.empty() && !shown.contains(link) && gone->insert(link).second) {
+      co_await storage->refFromUrl(link).deleteObject();
     }
     co_await message.reference().deleteDocument();
   }
@@ -44,15 +50,24 @@ toolkit::Future<void> deleteCopy(backend::CollectionReference copy, backend::Sto
 toolkit::Future<void> deleteBothSides(backend::Documents* db, backend::Storage* storage,
                                       ConversationsApi conversations, std::string ownId,
                                       std::string partnerId, bool isDoubleDel) {
-  // A one-sided delete keeps the files: the partner's copy still shows them.
-  std::optional<std::string> ownFiles;
-  if (isDoubleDel) ownFiles = ownId;
-  backend::CollectionReference ownCopy = chatCopy(*db, ownId, partnerId);
-  co_await deleteCopy(std::move(ownCopy), storage, std::move(ownFiles));
+  // Each image sits in both copies under one link. A file goes with the last copy that shows
+  // it: a one-sided delete keeps what the partner's copy still holds (and deletes the rest,
+  // when the partner has already deleted theirs); a double delete leaves no copy at all.
+  const backend::CollectionReference ownCopy = chatCopy(*db, ownId, partnerId);
+  const backend::CollectionReference partnersCopy = chatCopy(*db, partnerId, ownId);
+  backend::QuerySnapshot own = co_await ownCopy.get();
+  backend::QuerySnapshot partners = co_await partnersCopy.get();
+  std::set<std::string> shownElsewhere;
+  if (!isDoubleDel) {
+    for (const backend::DocumentSnapshot& message : partners.docs()) {
+      if (std::string link = imageLink(message); !link.empty()) shownElsewhere.insert(link);
+    }
+  }
+  std::set<std::string> gone;
+  co_await deleteCopy(std::move(own), storage, std::move(shownElsewhere), &gone);
   if (isDoubleDel) {
-    backend::CollectionReference partnersCopy = chatCopy(*db, partnerId, ownId);
-    std::optional<std::string> partnersFiles = partnerId;
-    co_await deleteCopy(std::move(partnersCopy), storage, std::move(partnersFiles));
+    std::set<std::string> noneShown;
+    co_await deleteCopy(std::move(partners), storage, std::move(noneShown), &gone);
   }
   // Not awaited: a failure here reaches the uncaught-error handler.
   conversations.deleteConversation(partnerId);

@@ -32,10 +32,10 @@ class MessagesApi {
   toolkit::Future<bool> isNotExist(std::string userId);
 
   // Deletes the signed-in user's copy of the chat and then their summary of it (the summary
-  // removal is started, not awaited). Image files stay while the other copy still shows them:
-  // only with isDoubleDel, which also deletes the partner's copy, are the files of both copies
-  // deleted (each copy's images of its own sender). The partner's summary is never touched.
-  // Fails with the first failed read or delete.
+  // removal is started, not awaited); isDoubleDel deletes the partner's copy too. An image file
+  // goes with the last copy that shows it: it stays while the partner's remaining copy still
+  // holds its message, whoever sent it. The partner's summary is never touched. Fails with the
+  // first failed read or delete.
   toolkit::Future<void> deleteChat(std::string partnerId, bool isDoubleDel = false);
 
  private:

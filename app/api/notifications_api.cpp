@@ -47,6 +47,15 @@ NotificationsApi::NotificationsApi(backend::Documents& db, UserModel& userModel,
 
 void NotificationsApi::saveNotification(std::string text, std::string receiverId,
                                         std::string type) {
+  // Without a held user there is no sender: like a failed add, that reaches the uncaught
+  // handler through a failed future nobody waits for, rather than throwing at the caller.
+  (void)api_support::startedFuture([&] {
+    add(std::move(text), std::move(receiverId), std::move(type));
+    return toolkit::Future<void>::value();
+  });
+}
+
+void NotificationsApi::add(std::string text, std::string receiverId, std::string type) {
   backend::Map notification{
       {fields::kNSenderId, ownId(*userModel_)},
       {fields::kNSenderFullname, api_support::ownFullname(*userModel_)},
@@ -95,21 +104,28 @@ std::string NotificationsApi::pushBody(const std::string& body, const std::strin
 }
 
 toolkit::Stream<backend::QuerySnapshot> NotificationsApi::getNotifications() {
-  return db_->collection(collections::kNotifications)
-      .where(fields::kNReceiverId, ownId(*userModel_))
-      .orderBy(fields::kTimestamp, /*descending=*/true)
-      .snapshots();
+  return api_support::startedStream([this] {
+    return db_->collection(collections::kNotifications)
+        .where(fields::kNReceiverId, ownId(*userModel_))
+        .orderBy(fields::kTimestamp, /*descending=*/true)
+        .snapshots();
+  });
 }
 
 toolkit::Future<void> NotificationsApi::deleteUserNotifications() {
-  return api_support::deleteAll(
-      db_->collection(collections::kNotifications).where(fields::kNReceiverId, ownId(*userModel_)),
-      "deleteUserNotifications() -> deleted");
+  return api_support::startedFuture([this] {
+    return api_support::deleteAll(db_->collection(collections::kNotifications)
+                                      .where(fields::kNReceiverId, ownId(*userModel_)),
+                                  "deleteUserNotifications() -> deleted");
+  });
 }
 
 void NotificationsApi::deleteUserSentNotifications() {
   api_support::deleteAllDetached(
-      db_->collection(collections::kNotifications).where(fields::kNSenderId, ownId(*userModel_)),
+      [this] {
+        return db_->collection(collections::kNotifications)
+            .where(fields::kNSenderId, ownId(*userModel_));
+      },
       "deleteUserSentNotifications() -> deleted");
 }
 

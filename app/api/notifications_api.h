@@ -28,6 +28,8 @@ inline constexpr char kPushClickAction[] = "ORVELLA_NOTIFICATION_CLICK";
 // In-app notifications ("Notifications") of the signed-in user and push messages to other
 // users' devices. Main thread only. `db`, `userModel` and `appModel` must outlive the object;
 // work it leaves running (adds, sent-notification deletes, pushes) holds what it needs itself.
+// While no user is held, operations with a future fail it, the stream delivers the error and
+// ends, and those without either report to the uncaught-error handler; none throws at the call.
 class NotificationsApi {
  public:
   NotificationsApi(backend::Documents& db, UserModel& userModel, AppModel& appModel,
@@ -58,6 +60,9 @@ class NotificationsApi {
                               const std::string& type, const std::string& deviceToken);
 
  private:
+  // saveNotification's add; throws Error(uninitialised) while no user is held.
+  void add(std::string text, std::string receiverId, std::string type);
+
   backend::Documents* db_;
   UserModel* userModel_;
   AppModel* appModel_;

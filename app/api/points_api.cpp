@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "api/api_support.h"
 #include "constants/collections.h"
 #include "constants/fields.h"
 #include "models/user_model.h"
@@ -39,11 +40,13 @@ backend::CollectionReference pointsOf(backend::Documents& db, const std::string&
 }  // namespace
 
 toolkit::Future<std::int64_t> PointsApi::getTotalPoints() {
-  return sumPoints(pointsOf(*db_, userModel_->user().userId));
+  return api_support::startedFuture(
+      [this] { return sumPoints(pointsOf(*db_, api_support::ownId(*userModel_))); });
 }
 
 toolkit::Future<void> PointsApi::deletePoints() {
-  return deleteEach(pointsOf(*db_, userModel_->user().userId));
+  return api_support::startedFuture(
+      [this] { return deleteEach(pointsOf(*db_, api_support::ownId(*userModel_))); });
 }
 
 }  // namespace app

@@ -9,7 +9,8 @@ namespace app {
 
 class UserModel;
 
-// The signed-in user's referral points ("Referrals"/own id/"points"). Main thread only; `db`
+// The signed-in user's referral points ("Referrals"/own id/"points"). While no user is held
+// each operation fails its future with toolkit::Error(uninitialised). Main thread only; `db`
 // and `userModel` must outlive the object, which may be dropped while operations run.
 class PointsApi {
  public:

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "api/api_support.h"
 #include "api/blocked_users_api.h"
 #include "constants/collections.h"
 #include "constants/fields.h"
@@ -198,8 +199,9 @@ toolkit::Future<Documents> readPage(backend::Query page) {
 }
 
 toolkit::Future<std::int64_t> countCandidates(backend::Query candidates) {
-  std::int64_t count = co_await candidates.orderBy(fields::kUserGeohashPath).count();
-  if (count < 0) count = -1;
+  const std::optional<std::int64_t> counted =
+      co_await candidates.orderBy(fields::kUserGeohashPath).count();
+  const std::int64_t count = counted.value_or(-1);
   toolkit::debugLog("all user count " + std::to_string(count));
   co_return count;
 }
@@ -226,17 +228,23 @@ backend::Query UsersApi::candidates() const {
 }
 
 toolkit::Future<std::optional<backend::DocumentSnapshot>> UsersApi::getCurrentUsers() {
-  return firstWithUserId(db_->collection(collections::kUsers), userModel_->user().userId);
+  return api_support::startedFuture([this] {
+    return firstWithUserId(db_->collection(collections::kUsers), userModel_->user().userId);
+  });
 }
 
 toolkit::Future<Documents> UsersApi::getAscUsers() {
-  return firstPage(db_->collection(collections::kUsers), candidates(), userModel_->user().userId,
-                   false);
+  return api_support::startedFuture([this] {
+    return firstPage(db_->collection(collections::kUsers), candidates(), userModel_->user().userId,
+                     false);
+  });
 }
 
 toolkit::Future<Documents> UsersApi::getDescUsers() {
-  return firstPage(db_->collection(collections::kUsers), candidates(), userModel_->user().userId,
-                   true);
+  return api_support::startedFuture([this] {
+    return firstPage(db_->collection(collections::kUsers), candidates(), userModel_->user().userId,
+                     true);
+  });
 }
 
 toolkit::Future<Documents> UsersApi::getAscUsersNext(const Documents& previousPage) {
@@ -244,10 +252,12 @@ toolkit::Future<Documents> UsersApi::getAscUsersNext(const Documents& previousPa
     return toolkit::Future<Documents>::error(
         toolkit::Error(toolkit::ErrorKind::argument, "getAscUsersNext needs a non-empty page"));
   }
-  return readPage(candidates()
-                      .orderBy(fields::kUserGeohashPath)
-                      .startAfterDocument(previousPage.back())
-                      .limit(kNextPageSize));
+  return api_support::startedFuture([&] {
+    return readPage(candidates()
+                        .orderBy(fields::kUserGeohashPath)
+                        .startAfterDocument(previousPage.back())
+                        .limit(kNextPageSize));
+  });
 }
 
 toolkit::Future<Documents> UsersApi::getDescUsersNext(const Documents& previousPage) {
@@ -255,25 +265,23 @@ toolkit::Future<Documents> UsersApi::getDescUsersNext(const Documents& previousP
     return toolkit::Future<Documents>::error(
         toolkit::Error(toolkit::ErrorKind::argument, "getDescUsersNext needs a non-empty page"));
   }
-  return readPage(candidates()
-                      .orderBy(fields::kUserGeohashPath, true)
-                      .startAfterDocument(previousPage.back())
-                      .limit(kNextPageSize));
+  return api_support::startedFuture([&] {
+    return readPage(candidates()
+                        .orderBy(fields::kUserGeohashPath, true)
+                        .startAfterDocument(previousPage.back())
+                        .limit(kNextPageSize));
+  });
 }
 
 toolkit::Future<std::int64_t> UsersApi::countUsers() {
-  return countCandidates(candidates());
+  return api_support::startedFuture([this] { return countCandidates(candidates()); });
 }
 
 toolkit::Future<Documents> UsersApi::filter(Documents dislikes, Documents candidates) {
-  std::optional<FilterSettings> settings;
-  try {
-    settings.emplace(filterSettingsOf(userModel_->user()));
-  } catch (...) {
-    return toolkit::Future<Documents>::error(std::current_exception());
-  }
-  return runFilter(std::move(*settings), BlockedUsersApi(*db_, *userModel_), std::move(dislikes),
-                   std::move(candidates));
+  return api_support::startedFuture([&] {
+    return runFilter(filterSettingsOf(userModel_->user()), BlockedUsersApi(*db_, *userModel_),
+                     std::move(dislikes), std::move(candidates));
+  });
 }
 
 void UsersApi::sortByDistance(Documents& candidates) const {

@@ -14,7 +14,8 @@ class UserModel;
 
 // The discover queries: candidates in geohash order around the signed-in user's own document,
 // their count, the client-side filter and the distance sort, and a photo lookup. Every
-// operation reads the signed-in user as UserModel holds it at the call. Main thread only; `db`
+// operation reads the signed-in user as UserModel holds it at the call; while none is held it
+// fails its future with toolkit::Error(uninitialised), never throwing. Main thread only; `db`
 // and `userModel` must outlive the object, which may be dropped while operations run.
 class UsersApi {
  public:

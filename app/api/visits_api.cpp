@@ -87,8 +87,10 @@ toolkit::Future<backend::QuerySnapshot> VisitsApi::getUserVisits(PageRequest pag
 
 void VisitsApi::deleteVisitedUsers() {
   api_support::deleteAllDetached(
-      db_->collection(collections::kVisits)
-          .where(fields::kVisitedByUserId, api_support::ownId(*userModel_)),
+      [this] {
+        return db_->collection(collections::kVisits)
+            .where(fields::kVisitedByUserId, api_support::ownId(*userModel_));
+      },
       "deleteVisitedUsers() -> deleted");
 }
 

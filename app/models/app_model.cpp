@@ -5,9 +5,17 @@
 
 namespace app {
 
-AppModel& AppModel::instance() {
+AppModel& AppModel::_appModel() {
   static AppModel model;
   return model;
+}
+
+AppModel& AppModel::instance() {
+  return _appModel();
+}
+
+void AppModel::resetForTesting() {
+  _appModel().appInfo_.reset();
 }
 
 const AppInfo& AppModel::appInfo() const {

@@ -12,7 +12,11 @@ namespace app {
 // across restarts of the root). Main thread only.
 class AppModel : public toolkit::ChangeNotifier {
  public:
+  // The single model, made on first use.
   static AppModel& instance();
+  // Forgets the record of the single model, as at creation, so that every test starts from
+  // the same state; listeners stay. Never called by the app.
+  static void resetForTesting();
 
   // The current record. Throws toolkit::Error(uninitialised) before the first setAppInfo.
   const AppInfo& appInfo() const;
@@ -23,6 +27,12 @@ class AppModel : public toolkit::ChangeNotifier {
   void setAppInfo(const backend::Map& settings);
 
  private:
+  // Holds the single instance; no other can be made.
+  static AppModel& _appModel();
+  AppModel() = default;
+  AppModel(const AppModel&) = delete;
+  AppModel& operator=(const AppModel&) = delete;
+
   std::optional<AppInfo> appInfo_;
 };
 

@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "backend/core.h"
 #include "constants/collections.h"
 #include "constants/fields.h"
 #include "constants/values.h"
@@ -58,12 +59,17 @@ void protectDigest(const backend::Map& userData) {
   if (digest != nullptr) addCrashSecret(*digest);
 }
 
+// Whether the document asks for a PIN. Only an absent, null or empty digest means none: a
+// digest of any other type is a malformed document, not a missing PIN, since reading it as
+// none would let whoever types the phone number set a new PIN for the account.
 bool hasPin(const backend::Map& userData) {
   const backend::Value* pin = userData.find(fields::kUserPin);
-  if (pin == nullptr) return false;
+  if (pin == nullptr || pin->isNull()) return false;
   const std::string* digest = pin->getIf<std::string>();
-  // A null digest, or one of another type, is as good as none: no PIN could ever match it.
-  return digest != nullptr && !digest->empty();
+  if (digest == nullptr) {
+    throw Error(ErrorKind::typeError, std::string(fields::kUserPin) + " is not text");
+  }
+  return !digest->empty();
 }
 
 std::string galleryPath(int index) {
@@ -137,17 +143,57 @@ backend::Map flagDocument(const std::string& flaggedUserId, const std::string& r
   };
 }
 
+// One attempt of the flag's status change. An administrator's block (or a status the account
+// has already) must not be undone by a flag: only a visible or hidden account becomes
+// "flagged".
+Future<void> flagIfOpen(backend::Transaction& transaction, backend::DocumentReference user) {
+  const backend::DocumentSnapshot snapshot = co_await transaction.get(user);
+  const backend::Value* status = snapshot.get(fields::kUserStatus);
+  const std::string* statusText = status == nullptr ? nullptr : status->getIf<std::string>();
+  if (statusText == nullptr ||
+      (*statusText != values::kStatusActive && *statusText != values::kStatusHidden)) {
+    co_return;
+  }
+  transaction.update(user, singleField(fields::kUserStatus, values::kStatusFlagged));
+}
+
 }  // namespace
 
-UserModel& UserModel::instance() {
-  static UserModel model;
+UserModel UserModel::_internal() {
+  return UserModel();
+}
+
+UserModel& UserModel::_userModel() {
+  static UserModel model = _internal();
   return model;
+}
+
+UserModel& UserModel::instance() {
+  return _userModel();
+}
+
+void UserModel::resetForTesting() {
+  UserModel& model = _userModel();
+  model.auth_ = nullptr;
+  model.db_ = nullptr;
+  model.storage_ = nullptr;
+  model.user_.reset();
+  model.busy_ = false;
+  model.signedOut_ = false;
+  model.pendingEmail_.reset();
+  model.disposeUserStream();
+  model.defaultPhotoLink_.clear();
+  model.wallClock_ = nullptr;
 }
 
 void UserModel::init(backend::Auth& auth, backend::Documents& db, backend::Storage& storage) {
   auth_ = &auth;
   db_ = &db;
   storage_ = &storage;
+  // The stock photo is a deployment setting of the backend options the app started with.
+  if (const std::optional<backend::BackendApp> app = backend::BackendApp::app()) {
+    defaultPhotoLink_ = app->options().defaultPhotoLink;
+  }
 }
 
 backend::Auth& UserModel::auth() const {
@@ -203,11 +249,12 @@ Future<std::optional<backend::DocumentSnapshot>> UserModel::getUserByPhone(
     co_return std::nullopt;
   }
   const backend::DocumentSnapshot& first = result.docs().front();
+  const bool pinAsked = hasPin(first.data());
   makeCurrent(first.data());
   // Linking the e-mail waits for proof of the PIN: whoever typed this number may not own it.
   pendingEmail_.reset();
   if (email) pendingEmail_ = PendingEmail{.userId = user().userId, .email = *email};
-  if (!hasPin(first.data())) {
+  if (!pinAsked) {
     // Without a PIN step the PIN set screen follows, which links the e-mail once it passes.
     call(callbacks.onFoundWithoutPin);
   } else if (callbacks.onFoundWithPin) {
@@ -296,6 +343,9 @@ Future<void> UserModel::authUserAccount(AuthAccountCallbacks callbacks) {
   }
   updateUserObject(snapshot.data());
   (void)updateUserDeviceInfo();
+  // The account is not blocked and the road to here had its PIN step (or none): both roads
+  // that follow, ready and choosing a location, may link the waiting e-mail.
+  linkPendingEmail();
 
   const std::optional<backend::Map>& settings = user().settings;
   const backend::Value* hide = settings ? settings->find(fields::kUserHideLocation)
@@ -309,7 +359,6 @@ Future<void> UserModel::authUserAccount(AuthAccountCallbacks callbacks) {
         false, [] { toolkit::debugLog("authUserAccount() -> failed to update location"); },
         [] { toolkit::debugLog("authUserAccount() -> location updated successfully"); });
   }
-  linkPendingEmail();
   call(callbacks.onReady);
 }
 
@@ -469,16 +518,14 @@ Future<void> UserModel::flagUserProfile(std::string flaggedUserId, std::string r
   co_await documents()
       .collection(collections::kFlaggedUsers)
       .add(flagDocument(flaggedUserId, reason, byUserId));
-  // An administrator's block (or a status the account has already) must not be undone by a
-  // flag: only a visible or hidden account becomes "flagged".
-  const backend::DocumentSnapshot flagged = co_await getUser(flaggedUserId);
-  const backend::Value* status = flagged.get(fields::kUserStatus);
-  const std::string* statusText = status == nullptr ? nullptr : status->getIf<std::string>();
-  if (statusText == nullptr ||
-      (*statusText != values::kStatusActive && *statusText != values::kStatusHidden)) {
-    co_return;
-  }
-  co_await updateUserData(singleField(fields::kUserStatus, values::kStatusFlagged), flaggedUserId);
+  const backend::DocumentReference flagged =
+      documents().collection(collections::kUsers).doc(flaggedUserId);
+  // Read and write are one transaction: an administrator's block landing between them would
+  // otherwise be overwritten by the flag.
+  // Named before the await: GCC mishandles temporaries that live across a suspension.
+  std::function<Future<void>(backend::Transaction&)> attempt =
+      [flagged](backend::Transaction& transaction) { return flagIfOpen(transaction, flagged); };
+  co_await documents().runTransaction(std::move(attempt));
 }
 
 Future<void> UserModel::checkUserMaxDistance() {

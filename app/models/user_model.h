@@ -86,10 +86,16 @@ class UserModel : public toolkit::ChangeNotifier {
   static constexpr const char* kReferralAlphabet =
       "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
+  // The single model, made on first use.
   static UserModel& instance();
+  // Returns the single model to its state at creation (no clients, no user, no pending
+  // e-mail, no stream, no default photo link, the system clock) so that every test starts
+  // from the same state; listeners stay. Never called by the app.
+  static void resetForTesting();
 
   // Binds the clients of the default backend app; they must outlive every use through the
-  // model. Called once at start (a test binds its own backend before each case).
+  // model. Takes the default photo link from that app's options once it is ready. Called once
+  // at start (a test binds its own backend before each case).
   void init(backend::Auth& auth, backend::Documents& db, backend::Storage& storage);
   // The bound clients; throw toolkit::Error(uninitialised) before init.
   backend::Auth& auth() const;
@@ -106,7 +112,7 @@ class UserModel : public toolkit::ChangeNotifier {
   bool isBusy() const { return busy_; }
 
   // The download link of the stock photo some accounts carry: it is shared, so it is never
-  // deleted. Empty (the default) means there is none.
+  // deleted. init sets it from the backend options; empty means there is none.
   void setDefaultPhotoLink(std::string link) { defaultPhotoLink_ = std::move(link); }
   // The wall clock upload names are stamped from (system clock unless a test sets one).
   void setWallClock(std::function<std::chrono::system_clock::time_point()> now);
@@ -120,8 +126,9 @@ class UserModel : public toolkit::ChangeNotifier {
 
   // Finds the user by phone number and makes the first match current, then calls one outcome.
   // A given `email` is remembered and stored on that user only once the PIN check or the PIN
-  // set has passed, or the account check found the account ready. A failed read or a
-  // malformed document fails the lookup and calls nothing.
+  // set has passed, or the account check found the account not blocked (ready or without a
+  // chosen location). A failed read or a malformed document (a "user_pin" that is neither
+  // absent, null nor text among them) fails the lookup, holds nothing and calls nothing.
   toolkit::Future<std::optional<backend::DocumentSnapshot>> getUserByPhone(
       std::string phoneNumber, PhoneLookupCallbacks callbacks,
       std::optional<std::string> email = std::nullopt);
@@ -170,7 +177,8 @@ class UserModel : public toolkit::ChangeNotifier {
   toolkit::Future<void> signOut();
 
   // Records a flag on another user and marks the user "flagged" unless an administrator's
-  // status ("blocked") or an earlier flag is already there. Fails with the backend's error.
+  // status ("blocked") or an earlier flag is already there, reading and writing the status in
+  // one transaction. Fails with the backend's error.
   toolkit::Future<void> flagUserProfile(std::string flaggedUserId, std::string reason);
 
   // Lowers the held user's distance setting to the free-account maximum when above it.
@@ -225,11 +233,16 @@ class UserModel : public toolkit::ChangeNotifier {
 
   const GeoPointFactory& geoPointFactory() const { return geoPointFactory_; }
 
-  UserModel() = default;
   UserModel(const UserModel&) = delete;
   UserModel& operator=(const UserModel&) = delete;
 
  private:
+  // Holds the single instance; no other can be made.
+  static UserModel& _userModel();
+  // The one way to build it, used only by _userModel.
+  static UserModel _internal();
+  UserModel() = default;
+
   struct PendingEmail {
     std::string userId;
     std::string email;

@@ -110,6 +110,25 @@ TEST_F(FeedbackTest, MessageBeforeTheRootIsBuiltShowsNothingAndRaisesNothing) {
   EXPECT_THAT(find::text("lost"), findsNothing());
 }
 
+// The crash reports written to `file`, once the first has arrived.
+std::string awaitReport(WidgetTester& tester, const fs::path& file) {
+  for (int i = 0; i < 100 && !fs::exists(file); ++i)
+    tester.pump(10ms);
+  std::ifstream in(file);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// A failure the dialog logged (its headline, then the error's text) and reported with `reason`.
+void expectLoggedAndReported(const DebugLogCapture& log, const std::string& headline,
+                             const std::string& errorText, const std::string& report,
+                             const std::string& reason) {
+  const auto lines = log.lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], headline);
+  EXPECT_THAT(lines[1], ::testing::HasSubstr(errorText));
+  EXPECT_THAT(report, ::testing::HasSubstr("\"" + reason + "\""));
+}
+
 // --- Progress dialog --------------------------------------------------------------------------
 
 TEST_F(FeedbackTest, ProgressDialogClosesOnTapOutsideAndBackOnlyWhenDismissible) {
@@ -216,18 +235,58 @@ TEST_F(FeedbackTest, ShowWithoutANavigatorCompletesWithFalseAndIsReported) {
   ProgressDialog dialog(find::text("no navigator").single(), false);
   std::optional<bool> shown;
   (void)dialog.show("Never").then([&](bool ok) { shown = ok; });
-  for (int i = 0; i < 100 && !fs::exists(dir.path() / "crash.jsonl"); ++i)
-    tester.pump(10ms);
+  const std::string report = awaitReport(tester, dir.path() / "crash.jsonl");
   bindCrashReporter(nullptr);
 
   EXPECT_EQ(shown, false);
-  const auto lines = log.lines();
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "Exception while showing the progress dialog");
-  EXPECT_THAT(lines[1], ::testing::HasSubstr("Navigator"));
-  std::ifstream in(dir.path() / "crash.jsonl");
-  std::string report((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_THAT(report, ::testing::HasSubstr("\"progress_dialog_show\""));
+  expectLoggedAndReported(log, "Exception while showing the progress dialog", "Navigator", report,
+                          "progress_dialog_show");
+}
+
+// A navigator that breaks while the dialog is taken off it: hide completes with false, logs
+// and reports the failure instead of throwing at the flow that hides it.
+TEST_F(FeedbackTest, HideThatFailsCompletesWithFalseAndIsReported) {
+  WidgetTester tester;
+  testing::TempDir dir;
+  auto reporter = std::make_shared<backend::CrashReporter>(tester.engine().messengers().appSide(),
+                                                           dir.path() / "crash.jsonl");
+  bindCrashReporter(reporter);
+  bool breakOnChange = false;
+  const KeyPtr innerHome = valueKey("inner home");
+  pumpApp(tester);
+  (void)navigator().push(makePageRoute([&](BuildContext&) -> WidgetPtr {
+    return make<Navigator>({
+        .initialRoute =
+            [&] {
+              return makePageRoute([&](BuildContext&) -> WidgetPtr {
+                return make<Scaffold>({.body = make<SizedBox>({.key = innerHome})});
+              });
+            },
+        .onChanged =
+            [&] {
+              if (breakOnChange) throw std::runtime_error("the stack cannot change now");
+            },
+    });
+  }));
+  tester.pump();
+  tester.pump(500ms);
+  ProgressDialog dialog(find::byKey(innerHome).single(), false);
+  std::optional<bool> shown;
+  (void)dialog.show("Saving").then([&](bool ok) { shown = ok; });
+  tester.pump(300ms);
+  ASSERT_EQ(shown, true);
+
+  DebugLogCapture log(false);
+  breakOnChange = true;
+  std::optional<bool> hidden;
+  (void)dialog.hide().then([&](bool ok) { hidden = ok; });
+  const std::string report = awaitReport(tester, dir.path() / "crash.jsonl");
+  breakOnChange = false;
+  bindCrashReporter(nullptr);
+
+  EXPECT_EQ(hidden, false);
+  expectLoggedAndReported(log, "Seems there is an issue hiding dialog",
+                          "the stack cannot change now", report, "progress_dialog_hide");
 }
 
 TEST_F(FeedbackTest, OnTheNavigatorKeyItOutlivesTheScreenThatMadeIt) {

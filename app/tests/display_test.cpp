@@ -379,7 +379,10 @@ TEST_F(FullImageTest, UnloadableLinksShowTheBrokenImageIcon) {
     showImage(tester, link);
     ASSERT_THAT(find::byIcon(Icons::brokenImage), findsOneWidget());
     EXPECT_EQ(find::byIcon(Icons::brokenImage).widget<Icon>().props.size, 64);
-    (void)tester.takeErrors();
+    std::vector<std::string> errors;
+    for (const auto& error : tester.takeErrors())
+      errors.push_back(error.description);
+    EXPECT_THAT(errors, ::testing::IsEmpty());
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <iomanip>
 #include <limits>
 #include <random>
@@ -51,7 +52,7 @@ struct DistanceCase {
   double expectedKm;
 };
 
-TEST(DistanceTest, HaversineOnTheSpecifiedSphereRoundedToThreeDecimals) {
+TEST(DistanceTest, HaversineDistanceRoundedToThreeDecimals) {
   const DistanceCase cases[] = {
       {13.7563, 100.5018, 13.7563, 100.5018, 0.0},
       {13.7563, 100.5018, 0, 0, 11136.175},
@@ -88,6 +89,37 @@ TEST(DistanceTest, RoundsHalvesAwayFromZero) {
   EXPECT_TRUE(std::isnan(roundTo3Decimals(kNaN)));
 }
 
+// The tie rule holds at every magnitude, not only for distances on Earth: each exact half is
+// given as the double the text of its away-from-zero neighbour parses to.
+TEST(DistanceTest, RoundsHalvesAwayFromZeroAtAnyMagnitude) {
+  const auto parse = [](const char* text) {
+    double parsed = 0;
+    std::from_chars(text, text + std::strlen(text), parsed);
+    return parsed;
+  };
+  struct Case {
+    double value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {1e8 + 0.0625, "100000000.063"},          {-(1e8 + 0.0625), "-100000000.063"},
+      {1e12 + 0.1875, "1000000000000.188"},     {0x1p40 + 0.0625, "1099511627776.063"},
+      {0x1p48 + 0.0625, "281474976710656.063"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(roundTo3Decimals(c.value), parse(c.expected)) << std::setprecision(17) << c.value;
+  }
+  // Whole numbers of any size, up to the largest double, stay as they are.
+  for (const double whole :
+       {0x1p52, 0x1p60 + 0x1p8, 1e300, -1e300, std::numeric_limits<double>::max(),
+        std::numeric_limits<double>::lowest()}) {
+    EXPECT_EQ(roundTo3Decimals(whole), whole) << whole;
+  }
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(roundTo3Decimals(inf), inf);
+  EXPECT_EQ(roundTo3Decimals(-inf), -inf);
+}
+
 // The rounding takes a fast arithmetic path away from halves; it must agree with rounding the
 // exact decimal text, which is what the stored and compared distances are defined by.
 TEST(DistanceTest, FastRoundingAgreesWithTheDecimalText) {
@@ -120,10 +152,10 @@ TEST(GeoFirePointTest, StoredFormHasTheGeoPointAndItsHashOnly) {
   ASSERT_NE(data.find(fields::kGeopoint), nullptr);
   EXPECT_EQ(data.find(fields::kGeopoint)->asGeoPoint(), (backend::GeoPoint{13.7563, 100.5018}));
   EXPECT_EQ(data.find(fields::kGeohash)->asString(), "w4rqqbr0m");
-  EXPECT_EQ(point.hash(), GeoFirePoint::util().encode(13.7563, 100.5018, 9));
+  EXPECT_EQ(point.hash(), GeoFirePoint::_util().encode(13.7563, 100.5018, 9));
   EXPECT_EQ(point.coords(), (Coordinates{13.7563, 100.5018}));
   EXPECT_DOUBLE_EQ(point.kmDistance(0, 0), 11136.175);
-  EXPECT_EQ(&GeoFirePoint::util(), &GeoFirePoint(0, 0).util()) << "one shared helper";
+  EXPECT_EQ(&GeoFirePoint::_util(), &GeoFirePoint(0, 0)._util()) << "one shared helper";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "models/app_model.h"
 #include "models/user_model.h"
 #include "support/backend_fixture.h"
+#include "tests/gated_documents.h"
 #include "toolkit/foundation/debug_log.h"
 
 namespace app {
@@ -218,6 +219,45 @@ TEST_F(RelationsTest, FailedCounterOfAStoredLikeReachesTheUncaughtHandler) {
   EXPECT_EQ(backend.idsIn(collections::kLikes).size(), 1u);
   ASSERT_EQ(backend.uncaughtErrors().size(), 1u);
   EXPECT_EQ(backend::backendErrorCode(backend.uncaughtErrors()[0]), "not-found");
+}
+
+// A like whose read or write fails is logged, fails the call and changes nothing else.
+TEST_F(RelationsTest, FailedLikeCheckOrWriteFailsTheCallAndTouchesNothing) {
+  struct Case {
+    const char* name;
+    const char* refusedMethod;
+    bool liked;  // a like exists before the call
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"the check", "query", false, "updateLikeUser() -> error: "},
+      {"the new like", "add", false, "updateLikeUser() -> error: "},
+      {"the unlike", "delete", true, "deleteLike() -> error: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& id : backend.idsIn(collections::kLikes))
+      backend.await(backend.db.doc(std::string(collections::kLikes) + "/" + id).deleteDocument());
+    if (c.liked) backend.write("Likes/l1", {{"liked_user_id", "you"}, {"liked_by_user_id", "me"}});
+    testing::GatedDocuments gated(backend, [&](const std::string& method, const std::string& path) {
+      return method == c.refusedMethod && path.starts_with(collections::kLikes);
+    });
+    LikesApi api(gated.db, UserModel::instance(), AppModel::instance(), push());
+    toolkit::DebugLogCapture log(false);
+    std::optional<bool> outcome;
+    const std::exception_ptr error = backend.awaitError(
+        api.updateLikeUser("you", "x", {[&](bool liked) { outcome = liked; }}, ""));
+    backend.settle();
+    EXPECT_EQ(backend::backendErrorCode(error), "io");
+    EXPECT_EQ(gated.refused, 1);
+    EXPECT_FALSE(outcome.has_value());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.lines()[0].starts_with(c.logged)) << log.lines()[0];
+    EXPECT_EQ(count(collections::kLikes), c.liked ? 1u : 0u);
+    EXPECT_EQ(counter("you", fields::kUserTotalLikes), std::nullopt);
+    EXPECT_EQ(count(collections::kNotifications), 0u);
+  }
+  EXPECT_THAT(backend.uncaughtErrors(), IsEmpty());
 }
 
 TEST_F(RelationsTest, UnlikeRemovesOnlyTheFirstOfDuplicateLikes) {

@@ -8,10 +8,12 @@
 
 #include "api/blocked_users_api.h"
 #include "api/matches_api.h"
+#include "backend/errors.h"
 #include "constants/collections.h"
 #include "constants/fields.h"
 #include "models/user_model.h"
 #include "support/backend_fixture.h"
+#include "tests/gated_documents.h"
 #include "toolkit/foundation/debug_log.h"
 
 namespace app {
@@ -84,6 +86,53 @@ TEST_F(ConnectionsTest, CheckMatchWithABadIdIsLoggedAndNotCalledBack) {
   EXPECT_FALSE(called);
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_TRUE(log.lines()[0].starts_with("checkMatch() -> error: "));
+}
+
+TEST_F(ConnectionsTest, CheckMatchFailuresNeverCelebrate) {
+  backend.write("Likes/back", {{"liked_user_id", "me"}, {"liked_by_user_id", "you"}});
+  struct Case {
+    const char* name;
+    const char* refusedMethod;
+    bool fails;  // the call fails (a failed check is only logged)
+  };
+  const Case cases[] = {
+      {"the check", "get", false},
+      {"a match write", "set", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::GatedDocuments gated(backend, [&](const std::string& method, const std::string& path) {
+      return method == c.refusedMethod && path.starts_with(collections::kConnections);
+    });
+    MatchesApi api(gated.db, UserModel::instance());
+    toolkit::DebugLogCapture log(false);
+    std::optional<bool> outcome;
+    const OutcomeCallback callback{[&](bool matched) { outcome = matched; }};
+    if (c.fails) {
+      EXPECT_EQ(backend::backendErrorCode(backend.awaitError(api.checkMatch(callback, "you"))),
+                "io");
+    } else {
+      EXPECT_NO_THROW(backend.await(api.checkMatch(callback, "you")));
+      ASSERT_EQ(log.lines().size(), 1u);
+      EXPECT_TRUE(log.lines()[0].starts_with("checkMatch() -> error: ")) << log.lines()[0];
+    }
+    EXPECT_EQ(gated.refused, 1);
+    EXPECT_FALSE(outcome.has_value());
+    EXPECT_FALSE(backend.read("Connections/you/Matches/me"));
+  }
+  EXPECT_THAT(backend.uncaughtErrors(), IsEmpty());
+}
+
+TEST_F(ConnectionsTest, DeleteMatchOfAGoneAccountReportsItsCounterToTheUncaughtHandler) {
+  backend.write("Connections/me/Matches/ghost", {{"timestamp", backend::Timestamp{1, 0}}});
+  backend.write("Connections/ghost/Matches/me", {{"timestamp", backend::Timestamp{1, 0}}});
+  backend.await(matches.deleteMatch("ghost"));
+  backend.settle();
+  EXPECT_FALSE(backend.read("Connections/me/Matches/ghost"));
+  EXPECT_FALSE(backend.read("Connections/ghost/Matches/me"));
+  ASSERT_EQ(backend.uncaughtErrors().size(), 1u);
+  EXPECT_EQ(backend::backendErrorCode(backend.uncaughtErrors()[0]), "not-found");
+  backend.clearUncaughtErrors();
 }
 
 TEST_F(ConnectionsTest, DeleteMatchRemovesBothSidesAndLowersTheOtherOnce) {

@@ -12,6 +12,7 @@
 #include "backend/errors.h"
 #include "models/user_model.h"
 #include "support/backend_fixture.h"
+#include "tests/gated_documents.h"
 #include "toolkit/foundation/debug_log.h"
 
 namespace app {
@@ -91,8 +92,12 @@ TEST_F(ChatTest, DeleteChatKeepsFilesWhileAnyCopyShowsThem) {
 
     EXPECT_THAT(backend.idsIn("Messages/me/you"), IsEmpty());
     EXPECT_EQ(backend.idsIn("Messages/you/me").empty(), c.isDoubleDel || !c.partnerHasMessages);
-    EXPECT_EQ(fileExists(mine), !(c.isDoubleDel && c.ownHasMessages));
-    EXPECT_EQ(fileExists(theirs), !(c.isDoubleDel && c.partnerHasMessages));
+    // A file stays only while a remaining copy shows it: after a one-sided delete that follows
+    // the partner's own, or a double delete after one, nothing shows it any more.
+    const bool stillShown = !c.isDoubleDel && c.partnerHasMessages;
+    const bool everShown = c.ownHasMessages || c.partnerHasMessages;
+    EXPECT_EQ(fileExists(mine), stillShown || !everShown);
+    EXPECT_EQ(fileExists(theirs), stillShown || !everShown);
     // The own summary always goes; the partner's never does.
     EXPECT_FALSE(backend.read("Connections/me/Conversations/you"));
     EXPECT_TRUE(backend.read("Connections/you/Conversations/me"));
@@ -137,6 +142,46 @@ TEST_F(ChatTest, SaveMessageStoresTheCopyThenTheSummary) {
   EXPECT_FALSE(summary.find("message_read")->asBool());
   EXPECT_THAT(log.lines(),
               ElementsAre("saveConversation() -> succes", "saveConversation() -> succes"));
+}
+
+TEST_F(ChatTest, FailedWritesFailTheCallOrReachTheUncaughtHandler) {
+  // A message that cannot be stored fails the send, and no summary claims it.
+  {
+    testing::GatedDocuments gated(backend, [](const std::string& method, const std::string& path) {
+      return method == "set" && path.starts_with("Messages/");
+    });
+    MessagesApi refused(gated.db, backend.storage, UserModel::instance());
+    EXPECT_EQ(backend::backendErrorCode(backend.awaitError(refused.saveMessage(
+                  "me", "", true, "you", "me", "hi", "text", "You", "https://photo/you"))),
+              "io");
+    EXPECT_FALSE(backend.read("Connections/me/Conversations/you"));
+  }
+  // A message that cannot be deleted fails the delete before the summary goes.
+  putMessage("Messages/me/you/m1", "me", "text", "");
+  backend.write("Connections/me/Conversations/you", {{"user_id", "you"}});
+  {
+    testing::GatedDocuments gated(backend, [](const std::string& method, const std::string& path) {
+      return method == "delete" && path.starts_with("Messages/");
+    });
+    MessagesApi refused(gated.db, backend.storage, UserModel::instance());
+    EXPECT_EQ(backend::backendErrorCode(backend.awaitError(refused.deleteChat("you"))), "io");
+    backend.settle();
+    EXPECT_TRUE(backend.read("Connections/me/Conversations/you"));
+  }
+  // The summary's removal is not waited for: its failure reaches the uncaught handler.
+  {
+    testing::GatedDocuments gated(backend, [](const std::string& method, const std::string& path) {
+      return method == "delete" && path.starts_with("Connections/");
+    });
+    MessagesApi refused(gated.db, backend.storage, UserModel::instance());
+    backend.await(refused.deleteChat("you"));
+    backend.settle();
+    EXPECT_THAT(backend.idsIn("Messages/me/you"), IsEmpty());
+    EXPECT_TRUE(backend.read("Connections/me/Conversations/you"));
+    ASSERT_EQ(backend.uncaughtErrors().size(), 1u);
+    EXPECT_EQ(backend::backendErrorCode(backend.uncaughtErrors()[0]), "io");
+    backend.clearUncaughtErrors();
+  }
 }
 
 TEST_F(ChatTest, IdsThatWouldLeaveTheChatPathAreRefused) {

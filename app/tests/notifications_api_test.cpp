@@ -202,9 +202,9 @@ TEST_F(NotificationsApiTest, EveryOutcomeCompletesAndOnlySuccessOrTransportError
 }
 
 TEST_F(NotificationsApiTest, PushWithoutLoadedSettingsIsLoggedNotThrown) {
-  // A fresh model never had settings: the key cannot be read, and the send still completes.
-  AppModel fresh;
-  NotificationsApi notifications(backend.db, UserModel::instance(), fresh,
+  // Settings never loaded: the key cannot be read, and the send still completes.
+  AppModel::resetForTesting();
+  NotificationsApi notifications(backend.db, UserModel::instance(), AppModel::instance(),
                                  PushOptions{.endpoint = refusedUrl()});
   toolkit::DebugLogCapture log(false);
   EXPECT_NO_THROW(backend.await(notifications.sendPushNotification("t", "me", "like", "")));

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "constants/fields.h"
@@ -196,7 +197,8 @@ TEST(AppInfoTest, RejectsWrongTypesIncludingUnkeptKeys) {
 }
 
 TEST(AppModelTest, UnsetUntilFirstSetThenNotifiesAndLogsWithoutSecrets) {
-  AppModel model;
+  AppModel::resetForTesting();
+  AppModel& model = AppModel::instance();
   try {
     (void)model.appInfo();
     ADD_FAILURE() << "read an unset record";
@@ -220,6 +222,29 @@ TEST(AppModelTest, UnsetUntilFirstSetThenNotifiesAndLogsWithoutSecrets) {
   model.setAppInfo(Map{});
   EXPECT_EQ(notified, 1);
   EXPECT_FALSE(log.contains("secret-key-123"));
+}
+
+// Each model exists once for the process: nothing outside can make a second one, and the
+// tests' reset works on the one instance rather than swapping in another.
+TEST(SingleModelsTest, ThereIsExactlyOneOfEachAndResettingKeepsIt) {
+  EXPECT_FALSE(std::is_default_constructible_v<UserModel>);
+  EXPECT_FALSE(std::is_copy_constructible_v<UserModel>);
+  EXPECT_FALSE(std::is_move_constructible_v<UserModel>);
+  EXPECT_FALSE(std::is_default_constructible_v<AppModel>);
+  EXPECT_FALSE(std::is_copy_constructible_v<AppModel>);
+  EXPECT_FALSE(std::is_move_constructible_v<AppModel>);
+
+  UserModel* const userModel = &UserModel::instance();
+  AppModel* const appModel = &AppModel::instance();
+  userModel->replaceUser(User::fromDocument(testing::TestBackend::userDocument("kept")));
+  appModel->setAppInfo(Map{});
+  UserModel::resetForTesting();
+  AppModel::resetForTesting();
+  EXPECT_EQ(&UserModel::instance(), userModel);
+  EXPECT_EQ(&AppModel::instance(), appModel);
+  EXPECT_FALSE(userModel->hasUser());
+  EXPECT_FALSE(appModel->hasAppInfo());
+  EXPECT_THROW(userModel->documents(), toolkit::Error);
 }
 
 TEST(CalculateUserAgeTest, CountsCompletedYears) {

@@ -88,32 +88,41 @@ TEST_F(RootTest, RestartRebuildsTheScreensAndKeepsTheModels) {
   AppModel::instance().setAppInfo({{"app_email", "help@example.org"}});
   pumpRoot(tester);
   ASSERT_TRUE(find::byType<SplashScreen>().exists());
-  auto* firstSplash = &find::byType<SplashScreen>().state<SplashScreenState>();
+  // The key of the tree under the restart widget: held here, so a new tree's key can never
+  // take its address (the address of a state could, once the old state is freed).
+  const auto rootKey = [] {
+    return find::descendant(
+               {.of = find::byType<RestartWidget>(), .matching = find::byType<KeyedSubtree>()})
+        .first()
+        .widget<KeyedSubtree>()
+        .key();
+  };
+  const KeyPtr firstRoot = rootKey();
   EXPECT_THAT(find::text("Orvella Chat"), findsOneWidget());
 
-  auto pumpUntilRebuilt = [&](SplashScreenState* before) {
+  // Waits until the tree under the restart widget is a new one.
+  auto pumpUntilRebuilt = [&](const KeyPtr& before) {
     for (int i = 0; i < 200; ++i) {
       tester.pump(10ms);
-      auto splash = find::byType<SplashScreen>();
-      if (splash.exists() && &splash.state<SplashScreenState>() != before) break;
+      if (find::byType<SplashScreen>().exists() && rootKey() != before) break;
     }
   };
 
   // A language change writes the preference and restarts from any screen's context.
   setLanguage(tester, "th");
   RestartWidget::restartApp(find::byType<SplashScreen>().single());
-  pumpUntilRebuilt(firstSplash);
+  pumpUntilRebuilt(firstRoot);
   auto splash = find::byType<SplashScreen>();
   ASSERT_TRUE(splash.exists());
-  EXPECT_NE(&splash.state<SplashScreenState>(), firstSplash);
+  EXPECT_NE(rootKey(), firstRoot);
   EXPECT_EQ(AppLocalizations::of(splash.single()).translate("lang"), "th");
 
   // Or from code whose own element is gone, with no context at all.
-  auto* secondSplash = &splash.state<SplashScreenState>();
+  const KeyPtr secondRoot = rootKey();
   RestartWidget::restartApp();
-  pumpUntilRebuilt(secondSplash);
+  pumpUntilRebuilt(secondRoot);
   ASSERT_TRUE(find::byType<SplashScreen>().exists());
-  EXPECT_NE(&find::byType<SplashScreen>().state<SplashScreenState>(), secondSplash);
+  EXPECT_NE(rootKey(), secondRoot);
   EXPECT_EQ(UserModel::instance().user().userId, "u1");
   EXPECT_EQ(AppModel::instance().appInfo().appEmail, "help@example.org");
   setLanguage(tester, std::nullopt);

@@ -15,6 +15,7 @@
 #include "models/user_model.h"
 #include "packages/os/preferences.h"
 #include "support/backend_fixture.h"
+#include "tests/gated_documents.h"
 #include "toolkit/async/error.h"
 #include "toolkit/foundation/debug_log.h"
 
@@ -24,8 +25,8 @@ namespace {
 using ::testing::ElementsAre;
 using testing::TempDir;
 
-// A model of its own per test (the process-wide one keeps a user across tests), on a fresh
-// backend, with emptied preferences and a crash reporter whose reports land in a file.
+// The single model, reset by the backend fixture for every test, on a fresh backend, with emptied
+// preferences and a crash reporter whose reports land in a file.
 class UserModelTest : public testing::BackendTest {
  protected:
   void SetUp() override {
@@ -70,10 +71,9 @@ class UserModelTest : public testing::BackendTest {
   std::shared_ptr<packages::os::SharedPreferences> prefs;
   std::optional<backend::Map> stored;
   toolkit::DebugLogCapture log{false};
-  UserModel model;
+  UserModel& model = UserModel::instance();
 };
 
-// Runs while AppModel holds no settings yet, so it comes before every test that loads them.
 TEST_F(UserModelTest, MaxDistanceIsCappedAtTheFreeAccountMaximum) {
   hold("u1", {{"user_settings", backend::Map{{"user_max_distance", 80}}}});
   ASSERT_FALSE(AppModel::instance().hasAppInfo());
@@ -93,6 +93,14 @@ TEST_F(UserModelTest, MaxDistanceIsCappedAtTheFreeAccountMaximum) {
   }
   hold("u3", {{"user_settings", backend::Map{}}});
   EXPECT_NO_THROW(backend.awaitError(model.checkUserMaxDistance()));
+}
+
+// Callbacks of the account check that note each outcome in `calls`.
+AuthAccountCallbacks recordingOutcomes(std::vector<std::string>& calls) {
+  return {.onBlocked = [&calls] { calls.push_back("blocked"); },
+          .onReady = [&calls] { calls.push_back("ready"); },
+          .onNoDocument = [&calls] { calls.push_back("no-document"); },
+          .onLocationNotChosen = [&calls] { calls.push_back("location-not-chosen"); }};
 }
 
 // --- Lookups ----------------------------------------------------------------------------------
@@ -176,6 +184,40 @@ TEST_F(UserModelTest, PhoneLookupTakesTheFirstOfTwoMatchesAndFailsOnAMalformedOn
   EXPECT_EQ(model.user().userId, "a-first");
 }
 
+// A digest of the wrong type is not a missing PIN: taking it for one would open the PIN set
+// screen, and with it the account, to whoever types the number.
+TEST_F(UserModelTest, PhoneLookupFailsOnAPinDigestThatIsNotText) {
+  backend.addUser("held");
+  model.updateUserObject(testing::TestBackend::userDocument("held"));
+  const std::pair<const char*, backend::Value> cases[] = {
+      {"integer", backend::Value(123456)},
+      {"double", backend::Value(0.5)},
+      {"boolean", backend::Value(false)},
+      {"map", backend::Value(backend::Map{{"digest", "x"}})},
+      {"list", backend::Value(backend::Array{})},
+  };
+  int n = 0;
+  for (const auto& [name, pin] : cases) {
+    SCOPED_TRACE(name);
+    const std::string phone = "+6687000000" + std::to_string(n++);
+    backend.addUser("m" + std::to_string(n), {{"user_phone_number", phone}, {"user_pin", pin}});
+    std::vector<std::string> calls;
+    auto error = backend.awaitError(model.getUserByPhone(
+        phone,
+        {.onFoundWithoutPin = [&] { calls.push_back("without-pin"); },
+         .onNotFound = [&] { calls.push_back("not-found"); },
+         .onFoundWithPin = [&](const backend::Map&) { calls.push_back("with-pin"); }},
+        "taker@example.org"));
+    EXPECT_EQ(toolkit::errorKindOf(error), toolkit::ErrorKind::typeError);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(model.user().userId, "held");
+  }
+  // Nothing the failed lookups were given is linked later on.
+  backend.await(model.setPIN("135790", {}));
+  backend.settle();
+  EXPECT_EQ(*field("held", "user_email"), backend::Value(""));
+}
+
 TEST_F(UserModelTest, EmailFromThePhoneRoadIsLinkedOnlyAfterTheRightPin) {
   const std::string digest = UserModel::getPinHash("246810");
   backend.addUser("v1", {{"user_phone_number", "+66833333333"}, {"user_pin", digest}});
@@ -201,6 +243,36 @@ TEST_F(UserModelTest, EmailFromThePhoneRoadIsLinkedOnlyAfterTheRightPin) {
   backend.await(model.setPIN("975310", {}));
   backend.settle();
   EXPECT_EQ(*field("v2", "user_email"), backend::Value("owner@example.org"));
+}
+
+// With a remembered PIN session the road goes from the lookup straight to the account check,
+// which links the e-mail whichever way the account goes on: ready or choosing a location.
+TEST_F(UserModelTest, EmailIsLinkedByTheAccountCheckOnBothRoadsPastIt) {
+  const std::string digest = UserModel::getPinHash("246810");
+  struct Case {
+    const char* name;
+    backend::Map settings;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"location chosen", backend::Map{{"user_hide_location", true}}, "ready"},
+      {"location not chosen", backend::Map{}, "location-not-chosen"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = "w" + std::to_string(n);
+    const std::string phone = "+6684000000" + std::to_string(n++);
+    backend.addUser(
+        id, {{"user_phone_number", phone}, {"user_pin", digest}, {"user_settings", c.settings}});
+    backend.await(model.getUserByPhone(phone, {}, id + "@example.org"));
+    std::vector<std::string> calls;
+    backend.await(model.authUserAccount(recordingOutcomes(calls)));
+    backend.settle();
+    EXPECT_THAT(calls, ElementsAre(c.expected));
+    EXPECT_EQ(*field(id, "user_email"), backend::Value(id + "@example.org"));
+  }
+  EXPECT_TRUE(backend.uncaughtErrors().empty());
 }
 
 TEST_F(UserModelTest, EmailAndAppleLookupsMakeTheMatchCurrent) {
@@ -256,11 +328,7 @@ TEST_F(UserModelTest, AccountCheckCallsTheOutcomeTheDocumentAsksFor) {
     hold("a1", c.overrides.value_or(backend::Map{}));
     if (!c.overrides) backend.await(backend.db.doc("Users/a1").deleteDocument());
     std::vector<std::string> calls;
-    backend.await(model.authUserAccount(
-        {.onBlocked = [&] { calls.push_back("blocked"); },
-         .onReady = [&] { calls.push_back("ready"); },
-         .onNoDocument = [&] { calls.push_back("no-document"); },
-         .onLocationNotChosen = [&] { calls.push_back("location-not-chosen"); }}));
+    backend.await(model.authUserAccount(recordingOutcomes(calls)));
     backend.settle();
     EXPECT_THAT(calls, ElementsAre(c.expected));
     if (!c.overrides) {
@@ -554,6 +622,29 @@ TEST_F(UserModelTest, FlaggingRecordsTheFlagAndKeepsAnAdministratorsBlock) {
     EXPECT_EQ(*flag.find("flagged_by_user_id"), backend::Value("me"));
     EXPECT_TRUE(flag.find("timestamp")->is<backend::Timestamp>());
   }
+}
+
+// The flag reads the status and then writes it; an administrator's block landing in between
+// must stay. The gate lets the block in just before the flag's write reaches the backend.
+TEST_F(UserModelTest, ABlockLandingBetweenTheFlagsReadAndWriteStays) {
+  hold("me");
+  backend.addUser("target", {{"user_status", "active"}});
+  bool blocked = false;
+  testing::GatedDocuments gated(
+      backend, [](const std::string&, const std::string&) { return false; },
+      [&](const std::string& method, const std::string&) {
+        if (blocked || (method != "update" && method != "commit")) {
+          return toolkit::Future<void>::value();
+        }
+        blocked = true;
+        return backend.db.doc("Users/target").update({{"user_status", "blocked"}});
+      });
+  model.init(backend.auth, gated.db, backend.storage);
+  backend.await(model.flagUserProfile("target", "spam"));
+  model.init(backend.auth, backend.db, backend.storage);
+  EXPECT_TRUE(blocked);
+  EXPECT_EQ(*field("target", "user_status"), backend::Value("blocked"));
+  EXPECT_EQ(backend.idsIn("FlaggedUsers").size(), 1u);
 }
 
 // --- Discover helpers

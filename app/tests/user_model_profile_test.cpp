@@ -6,6 +6,10 @@
 
 #include <fstream>
 
+#include "backend/core.h"
+#include "backend_wire/documents.h"
+#include "engine/headless/messenger_pair.h"
+#include "engine/messaging/method_channel.h"
 #include "models/user_model.h"
 #include "support/backend_fixture.h"
 #include "toolkit/async/error.h"
@@ -50,7 +54,7 @@ class UserProfileTest : public testing::BackendTest {
 
   std::chrono::system_clock::time_point now{std::chrono::milliseconds(1700000000123)};
   toolkit::DebugLogCapture log{false};
-  UserModel model;
+  UserModel& model = UserModel::instance();
 };
 
 TEST_F(UserProfileTest, UploadsAreNamedByUserAndMillisecond) {
@@ -108,6 +112,30 @@ TEST_F(UserProfileTest, ReplacedLinksThatNameNoFileToDeleteAreSkipped) {
   }
   EXPECT_TRUE(exists(stock));
   EXPECT_TRUE(exists(doc().find("user_photo_link")->asString()));
+}
+
+// In production nobody calls setDefaultPhotoLink: the link comes with the backend options the
+// app starts the backend with.
+TEST_F(UserProfileTest, TheStockPhotoOfTheBackendOptionsIsNeverDeleted) {
+  const std::string stock = uploaded("stock", upload_folders::kProfiles);
+  backend::BackendOptions options = backend::BackendOptions::builtInDefaults();
+  options.defaultPhotoLink = stock;
+  // The options of the ready app live for the process: later tests must not find this link.
+  struct RestoreDefaults {
+    testing::TestBackend& backend;
+    ~RestoreDefaults() {
+      backend.await(backend::BackendApp::initializeApp(backend.appMessenger(),
+                                                       backend::BackendOptions::builtInDefaults()));
+    }
+  } restore{backend};
+  backend.await(backend::BackendApp::initializeApp(backend.appMessenger(), options));
+  model.init(backend.auth, backend.db, backend.storage);
+
+  backend.await(model.deleteFileByLink(stock));
+  EXPECT_TRUE(exists(stock));
+  now += std::chrono::milliseconds(1);
+  backend.await(model.updateProfileImage(localFile("p.png", "p"), stock, "profile"));
+  EXPECT_TRUE(exists(stock));
 }
 
 TEST_F(UserProfileTest, DeletingAGalleryImageEmptiesItsSlotEvenWhenTheFileIsGone) {
@@ -196,13 +224,52 @@ TEST_F(UserProfileTest, UserStreamKeepsOneSubscriptionAndServesItsCallers) {
   }});
   backend.settle();
   backend.await(model.updateUserData({{"user_fullname", "Streamed"}}, "u1"));
-  EXPECT_TRUE(backend.pumpUntil([&] { return names.size() >= 2; }));
-  EXPECT_EQ(names.back(), "Streamed");
+  // The first snapshot may have gone to the model's own listener before this one joined: only
+  // the change is sure to reach it.
+  EXPECT_TRUE(backend.pumpUntil([&] { return !names.empty() && names.back() == "Streamed"; }));
   model.disposeUserStream();
   EXPECT_FALSE(model.hasUserStream());
   subscription.cancel();
   backend.settle();
   EXPECT_TRUE(backend.uncaughtErrors().empty());
+}
+
+// What the model asks of the documents channel shows whether an earlier stream was let go.
+TEST_F(UserProfileTest, ANewUserStreamEndsTheModelsEarlierListener) {
+  engine::HeadlessMessengerPair recorded(backend.loop());
+  std::vector<std::string> calls;
+  engine::MethodChannel(recorded.pluginSide(), backend_wire::documents::kChannel)
+      .setMethodCallHandler([&](const engine::MethodCall& call, engine::MethodResult result) {
+        const auto& args = call.arguments.get<engine::EncodableMap>();
+        for (const auto& [key, value] : args) {
+          if (key.is<std::string>() && key.get<std::string>() == "listener") {
+            calls.push_back(call.method + " " + std::to_string(value.asInt64()));
+          }
+        }
+        result.success();
+      });
+  backend::Documents recordedDb(recorded.appSide());
+  model.init(backend.auth, recordedDb, backend.storage);
+
+  (void)model.getUserStream();
+  backend.pumpUntil([&] { return recorded.pendingCount() == 0; });
+  ASSERT_EQ(calls.size(), 1u);
+  const std::string first = calls[0].substr(calls[0].find(' ') + 1);
+  EXPECT_EQ(calls[0], "listenDocument " + first);
+
+  (void)model.getUserStream();
+  backend.pumpUntil([&] { return recorded.pendingCount() == 0; });
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_THAT(calls, ::testing::Contains("cancel " + first));
+  const std::string second = calls[1] == "cancel " + first ? calls[2] : calls[1];
+  EXPECT_THAT(second, ::testing::StartsWith("listenDocument "));
+  EXPECT_NE(second, "listenDocument " + first);
+
+  model.disposeUserStream();
+  backend.pumpUntil([&] { return recorded.pendingCount() == 0; });
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[3], "cancel " + second.substr(second.find(' ') + 1));
+  model.init(backend.auth, backend.db, backend.storage);
 }
 
 }  // namespace

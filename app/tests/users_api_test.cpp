@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "api/users_api.h"
+#include "backend_wire/documents.h"
 #include "constants/collections.h"
 #include "constants/fields.h"
 #include "constants/values.h"
 #include "engine/headless/messenger_pair.h"
+#include "engine/messaging/method_channel.h"
 #include "models/user_model.h"
 #include "plugins/geo/geo_fire_point.h"
 #include "tests/support/backend_fixture.h"
@@ -196,6 +198,25 @@ TEST_F(UsersApiTest, CountLogsTheTotalOfCandidates) {
   toolkit::DebugLogCapture log(false);
   EXPECT_EQ(backend.await(api.countUsers()), 2);
   EXPECT_THAT(log.lines(), ElementsAre("all user count 2"));
+}
+
+// A backend that answers the count with "unknown" (null) rather than a number.
+TEST_F(UsersApiTest, CountTheBackendCannotGiveIsMinusOne) {
+  backend.signIn("me");
+  engine::HeadlessMessengerPair unknowing(backend.loop());
+  engine::MethodChannel(unknowing.pluginSide(), backend_wire::documents::kChannel)
+      .setMethodCallHandler([](const engine::MethodCall& call, engine::MethodResult result) {
+        if (call.method == "count") {
+          result.success(engine::EncodableValue());
+        } else {
+          result.notImplemented();
+        }
+      });
+  backend::Documents db(unknowing.appSide());
+  UsersApi unknowingApi(db, UserModel::instance());
+  toolkit::DebugLogCapture log(false);
+  EXPECT_EQ(backend.await(unknowingApi.countUsers()), -1);
+  EXPECT_THAT(log.lines(), ElementsAre("all user count -1"));
 }
 
 TEST_F(UsersApiTest, LooksUpOwnDocumentAndProfileImages) {

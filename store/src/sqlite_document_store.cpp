@@ -604,7 +604,27 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
 
   // ---------- writes ----------
 
-  void applyBatch(const std::vector<Write>& writes) {
+  // A transaction's reads must still hold when its writes go in: a commit of anyone else in
+  // between aborts it. Equal bytes or equal values both count as unchanged.
+  void checkReads(const std::vector<DocumentSnapshot>& reads) {
+    for (const auto& r : reads) {
+      auto s = db.prepare("SELECT data FROM docs WHERE coll = ?1 AND id = ?2");
+      s.bind(1, r.path.parent().str()).bind(2, r.path.id());
+      const bool exists = s.step();
+      bool same = exists == r.exists;
+      if (same && exists) {
+        const std::string_view stored = s.blob(0);
+        same = stored == detail::encodeDocument(r.data) || detail::decodeDocument(stored) == r.data;
+      }
+      if (!same) {
+        throw StoreError(ErrorCode::kAborted,
+                         r.path.str() + " has changed since the transaction read it");
+      }
+    }
+  }
+
+  void applyBatch(const std::vector<Write>& writes,
+                  const std::vector<DocumentSnapshot>* reads = nullptr) {
     for (const auto& w : writes) {
       if (w.kind == Write::Kind::kSet) {
         for (const auto& [k, v] : w.data) {
@@ -622,7 +642,8 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
       for (const auto& [f, v] : w.updates)
         pendingPhase |= hasServerTimestamp(v);
     }
-    if (pendingPhase && hasListeners()) showPending(writes);
+    // A transaction's writes may still be refused: they show only once committed.
+    if (pendingPhase && reads == nullptr && hasListeners()) showPending(writes);
 
     std::set<DocKey> changed;
     {
@@ -630,6 +651,7 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
       db.exec("BEGIN IMMEDIATE");
       try {
         refreshIndexes();
+        if (reads != nullptr) checkReads(*reads);
         Timestamp now = Timestamp::now();
         std::map<DocKey, std::optional<Map>> current;  // documents as this batch left them
         for (const auto& w : writes) {
@@ -1024,6 +1046,12 @@ DocumentPath SqliteDocumentStore::add(const CollectionPath& collection, const Ma
 
 void SqliteDocumentStore::commit(const std::vector<Write>& writes) {
   if (!writes.empty()) impl_->applyBatch(writes);
+}
+
+void SqliteDocumentStore::commit(const std::vector<Write>& writes,
+                                 const std::vector<DocumentSnapshot>& reads) {
+  // Nothing written, nothing to protect: the reads need no check.
+  if (!writes.empty()) impl_->applyBatch(writes, &reads);
 }
 
 ListenerRegistration SqliteDocumentStore::listen(const DocumentPath& path,

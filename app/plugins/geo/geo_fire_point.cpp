@@ -8,13 +8,13 @@ namespace {
 constexpr int kStoredHashPrecision = 9;
 }
 
-const MathUtils& GeoFirePoint::util() {
+const MathUtils& GeoFirePoint::_util() {
   static const MathUtils shared;
   return shared;
 }
 
 std::string GeoFirePoint::hash() const {
-  return util().encode(latitude_, longitude_, kStoredHashPrecision);
+  return _util().encode(latitude_, longitude_, kStoredHashPrecision);
 }
 
 backend::Map GeoFirePoint::data() const {
@@ -22,7 +22,7 @@ backend::Map GeoFirePoint::data() const {
 }
 
 double GeoFirePoint::kmDistance(double latitude, double longitude) const {
-  return util().kmCalcDistance(latitude, longitude, latitude_, longitude_);
+  return _util().kmCalcDistance(latitude, longitude, latitude_, longitude_);
 }
 
 }  // namespace app

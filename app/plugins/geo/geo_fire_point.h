@@ -17,7 +17,7 @@ class GeoFirePoint {
   double longitude() const { return longitude_; }
 
   // The shared, stateless helper (made on first use, kept for the process).
-  static const MathUtils& util();
+  static const MathUtils& _util();
 
   // The 9-character geohash of the point.
   std::string hash() const;

@@ -72,14 +72,24 @@ double roundTo3Decimals(double value) {
     const double fraction = scaled - floor;
     if (std::fabs(fraction - 0.5) > 1e-6) return (fraction < 0.5 ? floor : floor + 1) / 1000;
   }
+  // From 2^52 on every double is a whole number: it is its own 3-decimal text.
+  if (std::fabs(value) >= 0x1p52) return value;
+  char text[64];  // below 2^52: a sign, at most 16 integer digits, the point and 4 decimals
   // The only doubles that sit exactly halfway between two 3-decimal values are odd multiples
-  // of 1/16 (x = (2n+1)/2000 must be dyadic). Fixed formatting would round those to even;
-  // nudging them outward makes every half go away from zero.
+  // of 1/16 (x = (2n+1)/2000 must be dyadic). Fixed formatting would round those to even, and a
+  // nudge toward the next double can overshoot where doubles are 1/16 apart, so the neighbour
+  // away from zero is worked out on the exact text: drop the final 5, add 0.001.
   const double sixteenths = value * 16;  // exact: a power of two
   if (sixteenths == std::floor(sixteenths) && std::fmod(sixteenths, 2.0) != 0) {
-    value += std::copysign(1e-9, value);
+    const auto exact = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed,
+                                     4);  // "…d.ddd5", no rounding
+    // Its third decimal is 2 or 7 (…0625, …1875, …3125, …), so adding 0.001 never carries.
+    char* end = exact.ptr - 1;
+    ++*(end - 1);
+    double parsed = value;
+    std::from_chars(text, end, parsed);
+    return parsed;
   }
-  char text[64];
   const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
   double parsed = value;
   std::from_chars(text, written.ptr, parsed);

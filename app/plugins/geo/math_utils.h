@@ -7,7 +7,7 @@
 namespace app {
 
 // Geohash encoding and spherical distance. Stateless and thread-safe; one shared instance
-// serves every point (GeoFirePoint::util()).
+// serves every point (GeoFirePoint::_util()).
 class MathUtils {
  public:
   // The standard geohash of `precision` characters. A coordinate exactly on a cell's midpoint,
@@ -20,8 +20,8 @@ class MathUtils {
   double kmCalcDistance(double lat1, double lon1, double lat2, double lon2) const;
 };
 
-// `value` rounded to 3 decimals as its decimal text would be, halves away from zero; NaN and
-// infinities pass through.
+// `value` rounded to 3 decimals as its decimal text would be, halves away from zero, for every
+// finite value; NaN and infinities pass through.
 double roundTo3Decimals(double value);
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include "constants/collections.h"
 #include "constants/fields.h"
 #include "constants/values.h"
+#include "models/app_model.h"
 #include "models/user_model.h"
 #include "plugins/geo/geo_fire_point.h"
 #include "toolkit/async/error.h"
@@ -105,6 +106,9 @@ TestBackend::TestBackend(std::unique_ptr<toolkit::EventLoop> ownLoop, toolkit::E
     loop_->setUncaughtErrorHandler(
         [this](std::exception_ptr error) { uncaught_.push_back(error); });
   }
+  // The single models outlive every test: each test starts from them as the app creates them.
+  UserModel::resetForTesting();
+  AppModel::resetForTesting();
   UserModel::instance().init(auth, db, storage);
 }
 

@@ -91,6 +91,8 @@ class TestBackend {
   const std::filesystem::path& dir() const { return dir_.path(); }
   // Messages on the channels not yet answered, both directions.
   int pendingMessages() const { return pair_->pendingCount(); }
+  // The app end of the messenger the clients use (for clients a test makes itself).
+  engine::BinaryMessenger& appMessenger() { return pair_->appSide(); }
 
   // --- Driving the loop --------------------------------------------------------------------
   // Runs the loop's ready work until `done`, blocking between rounds until another thread (the

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "backend_wire/core.h"
@@ -29,7 +30,14 @@ constexpr Member kMembers[] = {
     {"storageBucket", &BackendOptions::storageBucket},
     {"iosClientId", &BackendOptions::iosClientId},
     {"iosBundleId", &BackendOptions::iosBundleId},
+    {"defaultPhotoLink", &BackendOptions::defaultPhotoLink},
 };
+
+// The apps made ready in this process, by name (main thread only).
+std::map<std::string, BackendApp>& readyApps() {
+  static std::map<std::string, BackendApp> apps;
+  return apps;
+}
 
 [[noreturn]] void badSettings(const std::filesystem::path& file, const std::string& why) {
   throw toolkit::Error(toolkit::ErrorKind::format,
@@ -86,10 +94,20 @@ toolkit::Future<BackendApp> BackendApp::initializeApp(engine::BinaryMessenger& m
   EncodableMap wireOptions;
   for (const auto& member : kMembers)
     wireOptions.emplace_back(member.key, options.*member.field);
-  return wire::call<BackendApp>(
-      engine::MethodChannel(messenger, backend_wire::kCoreChannel), "initializeApp",
-      EncodableMap{{"name", name}, {"options", std::move(wireOptions)}},
-      [name, options](const EncodableValue&) { return BackendApp(name, options); });
+  return wire::call<BackendApp>(engine::MethodChannel(messenger, backend_wire::kCoreChannel),
+                                "initializeApp",
+                                EncodableMap{{"name", name}, {"options", std::move(wireOptions)}},
+                                [name, options](const EncodableValue&) {
+                                  BackendApp ready(name, options);
+                                  readyApps().insert_or_assign(name, ready);
+                                  return ready;
+                                });
+}
+
+std::optional<BackendApp> BackendApp::app(const std::string& name) {
+  const auto it = readyApps().find(name);
+  if (it == readyApps().end()) return std::nullopt;
+  return it->second;
 }
 
 }  // namespace backend

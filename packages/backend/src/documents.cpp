@@ -1,11 +1,14 @@
 #include "backend/documents.h"
 
+#include <algorithm>
 #include <map>
 #include <random>
 
 #include "backend/errors.h"
 #include "backend_wire/documents.h"
+#include "backend_wire/values.h"
 #include "native_stream.h"
+#include "toolkit/async/coroutine.h"
 #include "toolkit/async/error.h"
 #include "wire.h"
 
@@ -242,6 +245,73 @@ Future<void> DocumentReference::deleteDocument() const {
                           [](const EncodableValue&) {});
 }
 
+// ---- Transactions -------------------------------------------------------------------------
+
+struct Transaction::State {
+  EncodableList reads;  // the snapshots as the plugin sent them, first read of each document
+  std::vector<std::string> readPaths;
+  EncodableList writes;
+};
+
+Transaction::Transaction(std::shared_ptr<detail::DocumentsChannel> channel)
+    : channel_(std::move(channel)), state_(std::make_shared<State>()) {}
+
+Future<DocumentSnapshot> Transaction::get(const DocumentReference& reference) {
+  auto channel = channel_;
+  return wire::call<DocumentSnapshot>(
+      channel->calls, "get", EncodableMap{{"path", reference.path()}},
+      [channel, state = state_, path = reference.path()](const EncodableValue& reply) {
+        DocumentSnapshot snapshot = channel->decodeSnapshot(reply);
+        if (std::find(state->readPaths.begin(), state->readPaths.end(), path) ==
+            state->readPaths.end()) {
+          state->readPaths.push_back(path);
+          state->reads.push_back(reply);
+        }
+        return snapshot;
+      });
+}
+
+void Transaction::set(const DocumentReference& reference, Map data) {
+  state_->writes.push_back(
+      EncodableMap{{"kind", "set"}, {"path", reference.path()}, {"data", wire::encodeMap(data)}});
+}
+
+void Transaction::update(const DocumentReference& reference, Map fields) {
+  for (const auto& [field, value] : fields)
+    checkFieldPath(field);
+  state_->writes.push_back(EncodableMap{
+      {"kind", "update"}, {"path", reference.path()}, {"data", wire::encodeMap(fields)}});
+}
+
+void Transaction::deleteDocument(const DocumentReference& reference) {
+  state_->writes.push_back(
+      EncodableMap{{"kind", "delete"}, {"path", reference.path()}, {"data", EncodableMap{}}});
+}
+
+Future<void> Transaction::commit() const {
+  if (state_->writes.empty()) return Future<void>::value();
+  return wire::call<void>(channel_->calls, "commit",
+                          EncodableMap{{"reads", state_->reads}, {"writes", state_->writes}},
+                          [](const EncodableValue&) {});
+}
+
+Future<void> Documents::runTransaction(std::function<Future<void>(Transaction&)> body) const {
+  // The client may go while the attempts run; the channel they need stays with them.
+  const std::shared_ptr<detail::DocumentsChannel> channel = channel_;
+  for (int attempt = 1;; ++attempt) {
+    Transaction transaction(channel);
+    co_await body(transaction);
+    bool conflict = false;
+    try {
+      co_await transaction.commit();
+    } catch (const BackendError& error) {
+      if (error.code() != backend_wire::kAborted || attempt >= kTransactionAttempts) throw;
+      conflict = true;
+    }
+    if (!conflict) co_return;
+  }
+}
+
 // ---- Snapshots ----------------------------------------------------------------------------
 
 DocumentSnapshot::DocumentSnapshot(DocumentReference reference, bool exists, Map data,
@@ -305,12 +375,15 @@ toolkit::Stream<QuerySnapshot> Query::snapshots() const {
       });
 }
 
-Future<std::int64_t> Query::count() const {
-  return wire::call<std::int64_t>(
+Future<std::optional<std::int64_t>> Query::count() const {
+  return wire::call<std::optional<std::int64_t>>(
       channel_->calls, "count",
       EncodableMap{{"query", detail::DocumentsChannel::encodeQuery(*this)}},
-      [](const EncodableValue& reply) -> std::int64_t {
-        if (!reply.isInteger()) throw BackendError("bad-response", "count is not an integer");
+      [](const EncodableValue& reply) -> std::optional<std::int64_t> {
+        if (reply.isNull()) return std::nullopt;  // the backend cannot tell
+        if (!reply.isInteger() || reply.asInt64() < 0) {
+          throw BackendError("bad-response", "count is not a non-negative integer or null");
+        }
         return reply.asInt64();
       });
 }

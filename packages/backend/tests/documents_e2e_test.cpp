@@ -3,10 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "backend/errors.h"
 #include "backend_fixture.h"
+#include "toolkit/async/coroutine.h"
 
 namespace backend::testing {
 namespace {
@@ -317,6 +320,137 @@ TEST(DocumentsTwoClients, SeeEachOthersWrites) {
                 .get("last_message")
                 ->asString(),
             "yo");
+}
+
+// --- Transactions: two clients on one folder stand for two processes ---------------------------
+
+// One read-decide-write step: reads `doc`, lets `between` run (another writer getting in
+// after the read), then queues what `decide` makes of the read.
+toolkit::Future<void> readThenDecide(
+    Transaction& transaction, DocumentReference doc, std::function<toolkit::Future<void>()> between,
+    std::function<void(Transaction&, const DocumentReference&, const DocumentSnapshot&)> decide) {
+  const DocumentSnapshot read = co_await transaction.get(doc);
+  co_await between();
+  decide(transaction, doc, read);
+}
+
+// Sets "status" to "flagged" only over "active", as flagging a profile does.
+toolkit::Future<void> flagIfActive(Transaction& transaction, DocumentReference user,
+                                   std::function<toolkit::Future<void>()> between) {
+  return readThenDecide(
+      transaction, std::move(user), std::move(between),
+      [](Transaction& t, const DocumentReference& doc, const DocumentSnapshot& read) {
+        const Value* status = read.get("status");
+        if (status != nullptr && status->is<std::string>() && status->asString() == "active") {
+          t.update(doc, Map{{"status", "flagged"}});
+        }
+      });
+}
+
+// Sets "owner" to "app" only on a missing document.
+toolkit::Future<void> claimIfMissing(Transaction& transaction, DocumentReference room,
+                                     std::function<toolkit::Future<void>()> between) {
+  return readThenDecide(
+      transaction, std::move(room), std::move(between),
+      [](Transaction& t, const DocumentReference& doc, const DocumentSnapshot& read) {
+        if (!read.exists()) t.set(doc, Map{{"owner", "app"}});
+      });
+}
+
+// Marks the document as seen, whatever it holds.
+toolkit::Future<void> markSeen(Transaction& transaction, DocumentReference doc,
+                               std::function<toolkit::Future<void>()> between) {
+  return readThenDecide(transaction, std::move(doc), std::move(between),
+                        [](Transaction& t, const DocumentReference& d, const DocumentSnapshot&) {
+                          t.update(d, Map{{"status", "seen"}});
+                        });
+}
+
+TEST(DocumentsTransaction, AWriteBetweenReadAndCommitRunsTheBodyAgainOnTheNewState) {
+  MainLoop main;
+  TempDir dir;
+  Client app(main, dir.path());
+  Client admin(main, dir.path());
+  main.await(app.db.doc("Users/u1").set({{"status", "active"}, {"name", "Ann"}}));
+
+  int attempts = 0;
+  const DocumentReference user = app.db.doc("Users/u1");
+  main.await(app.db.runTransaction([&](Transaction& transaction) {
+    return flagIfActive(transaction, user, [&] {
+      // The administrator blocks the account while the first attempt decides.
+      if (++attempts > 1) return toolkit::Future<void>::value();
+      return admin.db.doc("Users/u1").update({{"status", "blocked"}});
+    });
+  }));
+  EXPECT_EQ(attempts, 2);
+  EXPECT_EQ(main.await(app.db.doc("Users/u1").get()).get("status")->asString(), "blocked");
+
+  // Without anyone in between, one attempt writes.
+  main.await(app.db.doc("Users/u2").set({{"status", "active"}}));
+  attempts = 0;
+  main.await(app.db.runTransaction([&](Transaction& transaction) {
+    return flagIfActive(transaction, app.db.doc("Users/u2"), [&] {
+      ++attempts;
+      return toolkit::Future<void>::value();
+    });
+  }));
+  EXPECT_EQ(attempts, 1);
+  EXPECT_EQ(main.await(app.db.doc("Users/u2").get()).get("status")->asString(), "flagged");
+}
+
+TEST(DocumentsTransaction, EndlessConflictsGiveUpAfterTheLastAttemptWithNothingWritten) {
+  MainLoop main;
+  TempDir dir;
+  Client app(main, dir.path());
+  Client other(main, dir.path());
+  main.await(app.db.doc("Counters/c").set({{"n", 0}}));
+  int attempts = 0;
+  const std::string code = main.awaitErrorCode(app.db.runTransaction([&](Transaction& t) {
+    return markSeen(t, app.db.doc("Counters/c"), [&] {
+      ++attempts;
+      return other.db.doc("Counters/c").update({{"n", FieldValue::increment(1)}});
+    });
+  }));
+  EXPECT_EQ(code, "aborted");
+  EXPECT_EQ(attempts, Documents::kTransactionAttempts);
+  const DocumentSnapshot after = main.await(app.db.doc("Counters/c").get());
+  EXPECT_EQ(after.get("n")->asInt(), Documents::kTransactionAttempts);
+  EXPECT_EQ(after.get("status"), nullptr);
+}
+
+TEST(DocumentsTransaction, ReadsOfMissingDocumentsAndFailedBodiesAreHonoured) {
+  MainLoop main;
+  TempDir dir;
+  Client app(main, dir.path());
+  Client other(main, dir.path());
+
+  // A document read as missing that appears meanwhile is a change too.
+  int attempts = 0;
+  main.await(app.db.runTransaction([&](Transaction& t) {
+    return claimIfMissing(t, app.db.doc("Rooms/r1"), [&] {
+      if (++attempts > 1) return toolkit::Future<void>::value();
+      return other.db.doc("Rooms/r1").set({{"owner", "other"}});
+    });
+  }));
+  EXPECT_EQ(attempts, 2);
+  EXPECT_EQ(main.await(app.db.doc("Rooms/r1").get()).get("owner")->asString(), "other");
+
+  // A body that fails writes nothing and fails the call with its error.
+  const std::string failed = main.awaitErrorCode(app.db.runTransaction([&](Transaction& t) {
+    t.set(app.db.doc("Rooms/r2"), {{"owner", "app"}});
+    return toolkit::Future<void>::error(BackendError("invalid-argument", "decided against it"));
+  }));
+  EXPECT_EQ(failed, "invalid-argument");
+  EXPECT_FALSE(main.await(app.db.doc("Rooms/r2").get()).exists());
+
+  // The queued writes go together: an update of a missing document fails all of them.
+  const std::string missing = main.awaitErrorCode(app.db.runTransaction([&](Transaction& t) {
+    t.set(app.db.doc("Rooms/r3"), {{"owner", "app"}});
+    t.update(app.db.doc("Rooms/none"), {{"owner", "app"}});
+    return toolkit::Future<void>::value();
+  }));
+  EXPECT_EQ(missing, "not-found");
+  EXPECT_FALSE(main.await(app.db.doc("Rooms/r3").get()).exists());
 }
 
 }  // namespace

@@ -134,6 +134,16 @@ TEST(AuthAndCore, InitializeAppOpensTheBackendOrSaysWhyNot) {
         BackendApp::initializeApp(app.appMessenger(), BackendOptions::builtInDefaults()));
     EXPECT_EQ(ready.name(), BackendApp::kDefaultName);
     EXPECT_EQ(ready.options(), BackendOptions::builtInDefaults());
+    // The process keeps the ready app for those that need its options later.
+    BackendOptions other = BackendOptions::builtInDefaults();
+    other.defaultPhotoLink = "https://files.test/stock.png";
+    main.await(BackendApp::initializeApp(app.appMessenger(), other, "second"));
+    ASSERT_TRUE(BackendApp::app());
+    EXPECT_EQ(BackendApp::app()->options(), BackendOptions::builtInDefaults());
+    ASSERT_TRUE(BackendApp::app("second"));
+    EXPECT_EQ(BackendApp::app("second")->options().defaultPhotoLink,
+              "https://files.test/stock.png");
+    EXPECT_FALSE(BackendApp::app("never made"));
   }
   TempDir broken;
   { std::ofstream(broken.path() / "documents.db") << "this is not a database, just some bytes"; }
@@ -151,9 +161,11 @@ TEST(BackendOptionsFile, OverlaysTheDefaultsOrRefusesABadFile) {
 
   EXPECT_EQ(BackendOptions::fromSettingsFile(file), defaults);  // no file
 
-  std::ofstream(file) << R"({"projectId": "orvella-test", "unknown": 5})";
+  std::ofstream(file)
+      << R"({"projectId": "orvella-test", "defaultPhotoLink": "https://f/stock", "unknown": 5})";
   BackendOptions expected = defaults;
   expected.projectId = "orvella-test";
+  expected.defaultPhotoLink = "https://f/stock";
   EXPECT_EQ(BackendOptions::fromSettingsFile(file), expected);
 
   for (const char* bad : {"{", "[]", R"({"apiKey": 12})", ""}) {

@@ -320,6 +320,8 @@ std::string errorCode(store::ErrorCode code, bool missingFile) {
       return backend_wire::kNewerSchema;
     case store::ErrorCode::kIo:
       return backend_wire::kIo;
+    case store::ErrorCode::kAborted:
+      return backend_wire::kAborted;
   }
   return backend_wire::kInternal;
 }

@@ -20,6 +20,31 @@ using engine::MethodResult;
 
 namespace wire = backend_wire::documents;
 
+namespace {
+
+// One write of a transaction's commit.
+store::Write decodeWrite(const EncodableValue& value) {
+  if (!value.is<EncodableMap>()) throw codec::BadRequest("a write is not a map");
+  const auto& map = value.get<EncodableMap>();
+  const std::string& kind = codec::requireString(map, "kind");
+  store::Write write;
+  write.path = store::DocumentPath::parse(codec::requireString(map, "path"));
+  if (kind == "set") {
+    write.kind = store::Write::Kind::kSet;
+    write.data = codec::decodeMap(codec::requireMap(map, "data"));
+  } else if (kind == "update") {
+    write.kind = store::Write::Kind::kUpdate;
+    write.updates = codec::decodeUpdates(codec::requireMap(map, "data"));
+  } else if (kind == "delete") {
+    write.kind = store::Write::Kind::kDelete;
+  } else {
+    throw codec::BadRequest("unknown write kind \"" + kind + "\"");
+  }
+  return write;
+}
+
+}  // namespace
+
 struct DocumentsPlugin::Core : std::enable_shared_from_this<DocumentsPlugin::Core> {
   // One live listener of the app. `token` tells a registration apart from a later listener
   // that happens to reuse the id, so late callbacks of a cancelled one are dropped.
@@ -186,6 +211,18 @@ void DocumentsPlugin::Core::handle(const MethodCall& call, MethodResult result) 
       auto data = codec::decodeMap(codec::requireMap(args, "data"));
       run(result, [collection, data](store::DocumentStore& db) {
         return EncodableValue(db.add(collection, data).str());
+      });
+    } else if (method == "commit") {
+      std::vector<store::DocumentSnapshot> reads;
+      for (const EncodableValue& read : codec::require(args, "reads").get<engine::EncodableList>())
+        reads.push_back(codec::decodeSnapshot(read));
+      std::vector<store::Write> writes;
+      for (const EncodableValue& write :
+           codec::require(args, "writes").get<engine::EncodableList>())
+        writes.push_back(decodeWrite(write));
+      run(result, [reads = std::move(reads), writes = std::move(writes)](store::DocumentStore& db) {
+        db.commit(writes, reads);
+        return EncodableValue();
       });
     } else if (method == "listenDocument") {
       const std::int64_t id = codec::requireInt(args, "listener");

@@ -129,6 +129,11 @@ class DocumentStore {
   virtual DocumentPath add(const CollectionPath& collection, const Map& data) = 0;
   // Applies all writes or none, in one transaction (seeding, tools).
   virtual void commit(const std::vector<Write>& writes) = 0;
+  // As commit, but only while every document in `reads` is still as read (existence and
+  // data); otherwise writes nothing and throws kAborted. The check and the writes are one
+  // transaction, also against other processes: the commit of a read-decide-write step.
+  virtual void commit(const std::vector<Write>& writes,
+                      const std::vector<DocumentSnapshot>& reads) = 0;
 
   // The first snapshot comes soon after the call, then one after every change that alters
   // the document or the result, including changes written by other processes.

@@ -12,6 +12,7 @@ enum class ErrorCode {
   kCorrupt,          // the database file is damaged or not a database
   kNewerSchema,      // the database was written by a newer version of the store
   kIo,               // the file system or SQLite failed
+  kAborted,          // a transaction's read no longer holds; nothing was written, try again
 };
 
 // Every failure of the store is thrown as this exception.

@@ -37,6 +37,8 @@ class SqliteDocumentStore final : public DocumentStore {
   void deleteDocument(const DocumentPath& path) override;
   DocumentPath add(const CollectionPath& collection, const Map& data) override;
   void commit(const std::vector<Write>& writes) override;
+  void commit(const std::vector<Write>& writes,
+              const std::vector<DocumentSnapshot>& reads) override;
   ListenerRegistration listen(const DocumentPath& path, DocumentListener listener) override;
   ListenerRegistration listen(const Query& query, QueryListener listener) override;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/messaging/binary_messenger.h"
@@ -18,6 +19,9 @@ struct BackendOptions {
   std::string storageBucket;
   std::string iosClientId;
   std::string iosBundleId;
+  // The download link of the stock photo accounts may share, so never deleted; empty when the
+  // deployment has none (the embedded backend's built-in value).
+  std::string defaultPhotoLink;
 
   // The values built in for the embedded backend.
   static BackendOptions builtInDefaults();
@@ -46,6 +50,10 @@ class BackendApp {
 
   const std::string& name() const { return name_; }
   const BackendOptions& options() const { return options_; }
+
+  // The app initializeApp last made ready under `name` in this process; nothing before that.
+  // Main thread only.
+  static std::optional<BackendApp> app(const std::string& name = kDefaultName);
 
  private:
   BackendApp(std::string name, BackendOptions options)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@ class DocumentReference;
 class CollectionReference;
 class DocumentSnapshot;
 class QuerySnapshot;
+class Transaction;
 
 namespace detail {
 struct DocumentsChannel;
@@ -113,8 +115,9 @@ class Query {
   // Every listen starts its own live query and receives the whole result first and after
   // every change; cancelling the subscription ends that live query. An error ends the stream.
   toolkit::Stream<QuerySnapshot> snapshots() const;
-  // How many documents the query would give (filters, order, cursor and limit applied).
-  toolkit::Future<std::int64_t> count() const;
+  // How many documents the query would give (filters, order, cursor and limit applied), or
+  // nothing when the backend answers that it cannot tell.
+  toolkit::Future<std::optional<std::int64_t>> count() const;
 
   const std::string& collectionPath() const { return collection_; }
 
@@ -155,6 +158,32 @@ class CollectionReference : public Query {
   std::string id_;
 };
 
+// One attempt of a read-decide-write step (see Documents::runTransaction): reads go to the
+// backend at once and are remembered, writes are queued and sent together at the end. Valid
+// only while the body it was given to runs.
+class Transaction {
+ public:
+  // Reads the document. The commit is refused if the document changes (or appears, or goes)
+  // before it; a second read of the same document is checked against the first.
+  toolkit::Future<DocumentSnapshot> get(const DocumentReference& reference);
+  // Queue a write as DocumentReference::set, update and deleteDocument would make it; an
+  // update of a missing document fails the commit with "not-found".
+  void set(const DocumentReference& reference, Map data);
+  void update(const DocumentReference& reference, Map fields);
+  void deleteDocument(const DocumentReference& reference);
+
+  struct State;
+
+ private:
+  friend class Documents;
+  Transaction(std::shared_ptr<detail::DocumentsChannel> channel);
+  // Sends the queued writes with the reads they were decided on.
+  toolkit::Future<void> commit() const;
+
+  std::shared_ptr<detail::DocumentsChannel> channel_;
+  std::shared_ptr<State> state_;
+};
+
 // The database client of one messenger. Create one per messenger (it owns the messenger's
 // documents events channel) on the main thread; the messenger must outlive it and every
 // reference made from it.
@@ -167,6 +196,17 @@ class Documents {
 
   CollectionReference collection(std::string_view path) const;
   DocumentReference doc(std::string_view path) const;
+
+  // How many times runTransaction runs its body before it gives up on conflicts.
+  static constexpr int kTransactionAttempts = 5;
+  // Runs `body`, which reads through the transaction and queues writes on it, then commits
+  // those writes in one atomic step provided nothing the body read has changed meanwhile
+  // (also by other processes). On such a conflict the body runs again on a fresh transaction,
+  // kTransactionAttempts times in all; then the call fails with BackendError "aborted". A
+  // failure of the body or of a read fails the call with nothing written. A body that queues
+  // nothing writes nothing.
+  toolkit::Future<void> runTransaction(
+      std::function<toolkit::Future<void>(Transaction&)> body) const;
 
  private:
   std::shared_ptr<detail::DocumentsChannel> channel_;

@@ -4,7 +4,7 @@
 //
 // Core, app -> plugin, on kCoreChannel:
 //   "initializeApp"  {name: string, options: {apiKey, appId, messagingSenderId, projectId,
-//                    storageBucket, iosClientId, iosBundleId}}  -> {name}
+//                    storageBucket, iosClientId, iosBundleId, defaultPhotoLink}}  -> {name}
 //                    opens the embedded backend; fails with corrupt, newer-schema or io
 //
 // Auth, app -> plugin, on kAuthChannel:

@@ -5,11 +5,13 @@
 // Calls, app -> plugin, on kChannel (each answers one reply):
 //   "get"            {path}                         -> snapshot
 //   "query"          {query}                        -> query snapshot
-//   "count"          {query}                        -> int64
+//   "count"          {query}                        -> int64, or null when the count is unknown
 //   "set"            {path, data: map}              -> null   (replaces the whole document)
 //   "update"         {path, data: map}              -> null   (keys are dotted field paths)
 //   "delete"         {path}                         -> null
 //   "add"            {collection, data: map}        -> string (path of the new document)
+//   "commit"         {reads: list of snapshot,      -> null   (all writes or none; "aborted"
+//                     writes: list of write}                  when a read no longer holds)
 //   "listenDocument" {listener: int64, path}        -> null   (snapshots follow as events)
 //   "listenQuery"    {listener: int64, query}       -> null
 //   "cancel"         {listener: int64}              -> null   (unknown ids succeed)
@@ -26,6 +28,8 @@
 //   snapshot       {path: string, exists: bool, data: map (empty when missing),
 //                   pending: bool}
 //   query snapshot {docs: list of snapshot, pending: bool}
+//   write          {kind: "set" | "update" | "delete", path: string, data: map (set: the
+//                   document; update: dotted field paths; delete: empty)}
 //
 // Listener ids are chosen by the app and are unique per messenger; an id already listening is
 // refused with bad-request.

@@ -56,6 +56,8 @@ inline constexpr const char* kObjectNotFound = "object-not-found";   // stored f
 inline constexpr const char* kCorrupt = "corrupt";
 inline constexpr const char* kNewerSchema = "newer-schema";
 inline constexpr const char* kIo = "io";
+// A transaction's read has changed since; nothing was written and the caller may try again.
+inline constexpr const char* kAborted = "aborted";
 inline constexpr const char* kInternal = "internal";
 inline constexpr const char* kUnavailable = "unavailable";  // the backend could not be opened
 

@@ -1,0 +1,24 @@
+#include "screens/talking_links.h"
+
+#include "app_root.h"
+#include "dialogs/flag_user_dialog.h"
+#include "helpers/app_helper.h"
+#include "screens/profile_screen.h"
+#include "toolkit/async/error.h"
+
+namespace app::talking_links {
+
+void openProfile(const User& user, bool showLikeButtons, bool hideChatButton) {
+  if (toolkit::NavigatorState* navigator = navigatorKey.currentState())
+    (void)navigator->push(ProfileScreen::route(user, showLikeButtons, hideChatButton));
+}
+
+void openFlagUserDialog(const std::string& userId) {
+  (void)FlagUserDialog::show(userId);
+}
+
+std::optional<packages::os::ImagePicker> imagePicker() {
+  return std::nullopt;
+}
+
+}  // namespace app::talking_links
