@@ -212,8 +212,10 @@ std::vector<Scene> scenes() {
       {"statistics_card",
        {500, 400},
        [](ScreenHarness&) -> WidgetPtr {
-         return make<Padding>(
-             {.padding = EdgeInsets::all(12), .child = make<app::ProfileStatisticsCard>({})});
+         return make<Align>(
+             {.alignment = Alignment::topCenter(),
+              .child = make<Padding>({.padding = EdgeInsets::all(12),
+                                      .child = make<app::ProfileStatisticsCard>({})})});
        },
        {}},
   };
