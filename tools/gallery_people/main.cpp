@@ -1,0 +1,282 @@
+// gallery_people --out <folder> [--languages en,th,kh]: writes <scene>_<language>_<light|dark>.png
+// for the notification list, the four people lists (one of them empty), a profile opened from a
+// list and the profile statistics card. Each rendering runs the real screens over a temporary
+// store seeded with users whose photos are uploaded to the store's files, and with likes,
+// visits, dislikes, blocks and notifications between them and the signed-in user.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app_root.h"
+#include "constants/collections.h"
+#include "constants/fields.h"
+#include "models/user_model.h"
+#include "packages/os/preferences.h"
+#include "plugins/geo/geo_fire_point.h"
+#include "png_avatar.h"
+#include "screens/blocked_profiles_screen.h"
+#include "screens/disliked_profiles_screen.h"
+#include "screens/notifications_screen.h"
+#include "screens/profile_likes_screen.h"
+#include "screens/profile_visits_screen.h"
+#include "tests/support/screen_fixture.h"
+#include "toolkit/controls/list_tile.h"
+#include "toolkit/testing/finder.h"
+#include "toolkit/widgets/widgets.h"
+#include "widgets/profile_card.h"
+#include "widgets/profile_statistics_card.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace toolkit;
+using app::testing::ScreenHarness;
+
+struct Person {
+  std::string id;
+  std::string name;
+  std::string locality;
+  std::string country;
+  double latitude;
+  double longitude;
+  int birthYear;
+  int galleryImages;
+};
+
+// Near the signed-in user (who stands in Bangkok), so that every one is within reach.
+const std::vector<Person>& people() {
+  static const std::vector<Person> list{
+      {"p01", "សុខ ចាន់ដារ៉ា ព្រះរាជបុត្រីនៃកម្ពុជា", "ភ្នំពេញ", "Cambodia", 13.80, 100.55, 1996, 9},
+      {"p02", "Somchai Wongsakul", "Bangkok", "Thailand", 13.76, 100.52, 1992, 3},
+      {"p03", "ณัฐธิดา ศรีสวัสดิ์", "Nonthaburi", "Thailand", 13.86, 100.51, 1999, 1},
+      {"p04", "Anna Maria Lee", "Bangkok", "Thailand", 13.70, 100.60, 1990, 0},
+      {"p05", "Visal Keo", "Siem Reap", "Cambodia", 13.90, 100.40, 1994, 2},
+      {"p06", "Kanya Boonmee", "Pathum Thani", "Thailand", 14.02, 100.53, 1998, 0},
+      {"p07", "David Chen", "Bangkok", "Thailand", 13.74, 100.56, 1988, 4},
+      {"p08", "ស្រីនាង", "Battambang", "Cambodia", 13.60, 100.70, 2000, 0},
+      {"p09", "Lina Park", "Samut Prakan", "Thailand", 13.59, 100.60, 1995, 1},
+  };
+  return list;
+}
+
+std::uint64_t hashOf(const std::string& text) {
+  return std::hash<std::string>()(text);
+}
+
+// Uploads a generated photo the way the app stores profile and gallery pictures.
+std::string uploadPhoto(ScreenHarness& harness, const std::string& owner, const std::string& tag,
+                        const char* folder) {
+  const fs::path file = harness.backend().dir() / ("photo_" + owner + tag + ".png");
+  seed::writeAvatarPng(file, hashOf(owner + tag), 360);
+  return harness.await(app::UserModel::instance().uploadFile(file, folder, owner));
+}
+
+// One record of `collection` between the signed-in user and `other`, `age` seconds old.
+void record(ScreenHarness& harness, const char* collection, const std::string& id,
+            backend::Map fields, int age) {
+  const auto when = std::chrono::system_clock::now() - std::chrono::seconds(age);
+  fields.set(
+      app::fields::kTimestamp,
+      backend::Timestamp::fromMillis(
+          std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count()));
+  harness.backend().write(std::string(collection) + "/" + id, std::move(fields));
+}
+
+void seedRecords(ScreenHarness& h) {
+  using namespace app::fields;
+  const std::vector<Person>& all = people();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const int age = static_cast<int>(i) * 600;
+    record(h, app::collections::kLikes, "lm" + all[i].id,
+           {{kLikedUserId, "me"}, {kLikedByUserId, all[i].id}}, age);
+    if (i % 2 == 0)
+      record(h, app::collections::kVisits, "v" + all[i].id,
+             {{kVisitedUserId, "me"}, {kVisitedByUserId, all[i].id}}, age);
+  }
+  for (std::size_t i = 0; i < 3; ++i)
+    record(h, app::collections::kDislikes, "d" + all[i].id,
+           {{kDislikedByUserId, "me"}, {kDislikedUserId, all[i].id}}, 100);
+  struct Note {
+    const char* type;
+    std::size_t from;
+    const char* message;
+    int age;
+    bool read;
+  };
+  const Note notes[] = {
+      {"like", 1, "liked your profile", 20, false},
+      {"visit", 0, "visited your profile, click and see", 4 * 60, false},
+      {"alert", 3, "The service will be down for maintenance tonight from 01:00 to 02:00.",
+       3 * 3600, true},
+      {"message", 2, "sent you a message", 2 * 86400, true},
+      {"like", 6, "liked your profile", 40 * 86400, true},
+  };
+  int n = 0;
+  for (const Note& note : notes) {
+    const Person& p = all[note.from];
+    record(h, app::collections::kNotifications, "n" + std::to_string(n++),
+           {{kNReceiverId, "me"},
+            {kNType, note.type},
+            {kNSenderId, p.id},
+            {kNSenderFullname, std::string(note.type) == "alert" ? "Orvella Team" : p.name},
+            {kNMessage, note.message},
+            {kNRead, note.read}},
+           note.age);
+  }
+}
+
+void seedPeople(ScreenHarness& harness) {
+  app::testing::TestBackend& backend = harness.backend();
+  int clock = 0;
+  app::UserModel::instance().setWallClock([&clock] {
+    return std::chrono::system_clock::time_point(
+        std::chrono::milliseconds(1700000000000 + ++clock));
+  });
+  backend.signIn("me", {{app::fields::kUserFullname, "Mali Srisuk"},
+                        {app::fields::kUserCountry, "Thailand"},
+                        {app::fields::kUserLocality, "Bangkok"},
+                        {app::fields::kUserGeoPoint, app::GeoFirePoint(13.7563, 100.5018).data()},
+                        {app::fields::kUserTotalVisits, std::int64_t{7}},
+                        {app::fields::kUserTotalDisliked, std::int64_t{3}}});
+  for (const Person& person : people()) {
+    backend::Map gallery;
+    for (int i = 0; i < person.galleryImages; ++i) {
+      gallery.set("image_" + std::to_string(i), uploadPhoto(harness, person.id, std::to_string(i),
+                                                            app::upload_folders::kGallery));
+    }
+    backend.addUser(person.id,
+                    {{app::fields::kUserFullname, person.name},
+                     {app::fields::kUserPhotoLink,
+                      uploadPhoto(harness, person.id, "profile", app::upload_folders::kProfiles)},
+                     {app::fields::kUserLocality, person.locality},
+                     {app::fields::kUserCountry, person.country},
+                     {app::fields::kUserBirthYear, person.birthYear},
+                     {app::fields::kUserBio,
+                      "Coffee, long walks by the river and old films. Looking for friends to "
+                      "explore the city with."},
+                     {app::fields::kUserIsVerified, person.galleryImages > 2},
+                     {app::fields::kUserGallery, gallery},
+                     {app::fields::kUserGeoPoint,
+                      app::GeoFirePoint(person.latitude, person.longitude).data()}});
+  }
+  seedRecords(harness);
+}
+
+struct Scene {
+  std::string name;
+  Size size{500, 900};
+  std::function<WidgetPtr(ScreenHarness&)> screen;
+  // Run once the first screen is built; then the tree is let settle.
+  std::function<void(ScreenHarness&)> act;
+};
+
+void waitForCards(ScreenHarness& h) {
+  h.pumpUntil([] { return find::byType<app::ProfileCard>().count() >= 3; });
+}
+
+std::vector<Scene> scenes() {
+  return {
+      {"notifications",
+       {500, 900},
+       [](ScreenHarness&) { return make<app::NotificationsScreen>({}); },
+       [](ScreenHarness& h) { h.pumpUntilFound(find::byType<ListTile>()); }},
+      {"likes_liked_me",
+       {500, 900},
+       [](ScreenHarness&) { return make<app::ProfileLikesScreen>({}); },
+       waitForCards},
+      {"visits",
+       {500, 900},
+       [](ScreenHarness&) { return make<app::ProfileVisitsScreen>({}); },
+       waitForCards},
+      {"disliked",
+       {500, 900},
+       [](ScreenHarness&) { return make<app::DislikedProfilesScreen>({}); },
+       waitForCards},
+      {"blocked_empty",
+       {500, 900},
+       [](ScreenHarness&) { return make<app::BlockedProfilesScreen>({}); },
+       {}},
+      {"profile_dialog",
+       {500, 900},
+       [](ScreenHarness&) { return make<app::DislikedProfilesScreen>({}); },
+       [](ScreenHarness& h) {
+         waitForCards(h);
+         h.tester().tap(find::byType<app::ProfileCard>().first());
+       }},
+      {"statistics_card",
+       {500, 400},
+       [](ScreenHarness&) -> WidgetPtr {
+         return make<Align>(
+             {.alignment = Alignment::topCenter(),
+              .child = make<Padding>({.padding = EdgeInsets::all(12),
+                                      .child = make<app::ProfileStatisticsCard>({})})});
+       },
+       {}},
+  };
+}
+
+fs::path render(const Scene& scene, const std::string& language, Brightness brightness,
+                const fs::path& out) {
+  ScreenHarness harness(
+      {.tester = {
+           .surfaceSize = scene.size, .brightness = brightness, .failOnUntakenErrors = false}});
+  seedPeople(harness);
+  harness.await(harness.await(packages::os::SharedPreferences::getInstance())
+                    ->setString("language", language));
+  harness.showScreen(scene.screen(harness));
+  harness.settle();
+  if (scene.act) scene.act(harness);
+  // Let photos arrive and routes finish their transitions.
+  for (int i = 0; i < 30; ++i) {
+    harness.settle();
+    harness.tester().pump(50ms);
+  }
+  const fs::path file = out / (scene.name + "_" + language + "_" +
+                               (brightness == Brightness::dark ? "dark" : "light") + ".png");
+  harness.tester().writePng(file.string());
+  for (const CollectedError& error : harness.tester().takeErrors())
+    std::cerr << scene.name << ": " << error.description << "\n";
+  return file;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fs::path out = "gallery-people-out";
+  std::vector<std::string> languages{"en", "th", "kh"};
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--out" && i + 1 < argc) {
+      out = argv[++i];
+    } else if (arg == "--languages" && i + 1 < argc) {
+      languages.clear();
+      std::stringstream list(argv[++i]);
+      for (std::string code; std::getline(list, code, ',');)
+        languages.push_back(code);
+    } else {
+      std::cerr << "usage: gallery_people [--out <folder>] [--languages en,th,kh]\n";
+      return 2;
+    }
+  }
+  fs::create_directories(out);
+  int failed = 0;
+  for (const Scene& scene : scenes()) {
+    for (const std::string& language : languages) {
+      for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+        try {
+          std::cout << render(scene, language, brightness, out).string() << "\n";
+        } catch (const std::exception& error) {
+          std::cerr << scene.name << " (" << language << "): " << error.what() << "\n";
+          ++failed;
+        }
+      }
+    }
+  }
+  return failed == 0 ? 0 : 1;
+}
