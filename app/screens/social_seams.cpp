@@ -4,10 +4,12 @@
 #include "screens/app_section_card.h"
 #include "screens/chat_screen.h"
 #include "screens/country_chat_screen.h"
+#include "screens/notifications_screen.h"
 #include "tabs/conversations_tab.h"
 #include "tabs/matches_tab.h"
 #include "toolkit/widgets/framework/widget.h"
 #include "widgets/country_chat_tile.h"
+#include "widgets/profile_statistics_card.h"
 
 // Every piece below is built elsewhere; wire each in here as it lands (include its header and
 // return its widget or route).
@@ -33,7 +35,7 @@ toolkit::WidgetPtr matchesTab() {
   return toolkit::make<MatchesTab>({});
 }
 toolkit::WidgetPtr notificationsScreen() {
-  return nullptr;
+  return toolkit::make<NotificationsScreen>({});
 }
 toolkit::WidgetPtr conversationsTab() {
   return toolkit::make<ConversationsTab>({});
@@ -43,11 +45,10 @@ toolkit::WidgetPtr profileBasicInfoCard() {
   return nullptr;
 }
 toolkit::WidgetPtr profileStatisticsCard() {
-  return nullptr;
+  return toolkit::make<ProfileStatisticsCard>({});
 }
 toolkit::WidgetPtr appSectionCard() {
-  return toolkit::make<AppSectionCard>(
-      {.appHelper = AppHelper(UserModel::_userModel().documents())});
+  return toolkit::make<AppSectionCard>({.appHelper = AppHelper(UserModel::instance().documents())});
 }
 toolkit::WidgetPtr signOutButtonCard() {
   return nullptr;

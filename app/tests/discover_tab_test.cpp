@@ -6,9 +6,11 @@
 
 #include <set>
 
+#include "app_root.h"
 #include "constants/fields.h"
 #include "models/user_model.h"
 #include "plugins/geo/geo_fire_point.h"
+#include "screens/chat_screen.h"
 #include "screens/profile_screen.h"
 #include "support/screen_fixture.h"
 #include "tabs/discover_tab.h"
@@ -150,8 +152,10 @@ TEST_F(DiscoverTabTest, ACardShowsNameAgeDistanceAndOpensTheProfileOnATap) {
   EXPECT_THAT(find::text("11km"), findsOneWidget());
 
   tester().longPress(find::byType<ProfileCard>());
-  tester().pump();
-  EXPECT_EQ(routesOf(tester()).count(), 1u) << "no chat is wired in here: nothing opens";
+  ASSERT_TRUE(pumpUntilFound(find::byType<ChatScreen>()));
+  EXPECT_EQ(find::byType<ChatScreen>().widget<ChatScreen>().props.user.userId, "z1");
+  ASSERT_TRUE(navigatorKey.currentState()->maybePop());
+  ASSERT_TRUE(pumpUntil([&] { return routesOf(tester()).count() == 1u; }));
 
   tester().tap(find::byType<ProfileCard>());
   ASSERT_TRUE(pumpUntilFound(find::byType<ProfileScreen>()));

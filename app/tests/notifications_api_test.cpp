@@ -230,7 +230,7 @@ TEST_F(NotificationsApiTest, SavedNotificationCarriesTheSenderRecord) {
   EXPECT_EQ(stored.find("n_sender_id")->asString(), "me");
   EXPECT_EQ(stored.find("n_sender_fullname")->asString(), "Ann Lee");
   EXPECT_EQ(stored.find("n_sender_photo_link")->asString(),
-            std::string(kUnreachablePhotoBase) + "me");
+            std::string(app::testing::kUnreachablePhotoBase) + "me");
   EXPECT_EQ(stored.find("n_receiver_id")->asString(), "you");
   EXPECT_EQ(stored.find("n_type")->asString(), "visit");
   EXPECT_EQ(stored.find("n_message")->asString(), "Ann, visited");

@@ -12,6 +12,7 @@
 #include "dialogs/report_dialog.h"
 #include "localization/app_localizations.h"
 #include "models/user_model.h"
+#include "screens/chat_screen.h"
 #include "support/screen_fixture.h"
 #include "toolkit/foundation/debug_log.h"
 #include "toolkit/input/text_field.h"
@@ -183,7 +184,7 @@ TEST_F(ProfileDialogsTest, EachReasonIsStoredAsTheTextShown) {
   EXPECT_EQ(flags().size(), 5u);
 }
 
-TEST_F(ProfileDialogsTest, TheMatchDialogClosesOnEitherButton) {
+TEST_F(ProfileDialogsTest, TheMatchDialogClosesOnEitherButtonAndSendAMessageOpensTheChat) {
   const User matched = User::fromDocument(*backend().read("Users/u2"));
   for (const char* button : {"Close", "Send a message"}) {
     SCOPED_TRACE(button);
@@ -194,8 +195,11 @@ TEST_F(ProfileDialogsTest, TheMatchDialogClosesOnEitherButton) {
     EXPECT_THAT(find::text("Likes you too!"), findsOneWidget());
     tester().tap(find::text(button));
     tester().pump(std::chrono::milliseconds(400));
-    EXPECT_THAT(routes(), ElementsAre(RouteKind::page));
   }
+  ASSERT_TRUE(pumpUntilFound(find::byType<ChatScreen>()));
+  EXPECT_EQ(find::byType<ChatScreen>().widget<ChatScreen>().props.user.userId, "u2");
+  EXPECT_THAT(routes(), ElementsAre(RouteKind::page, RouteKind::page));
+  EXPECT_THAT(find::byType<ItsMatchDialog>(), findsNothing());
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include "constants/fields.h"
 #include "dialogs/scaffold_message.h"
 #include "models/user_model.h"
+#include "screens/route_targets.h"
 #include "screens/update_location_screen.h"
 #include "support/screen_fixture.h"
 #include "toolkit/testing/shell_readers.h"
+#include "toolkit/widgets/widgets.h"
 
 namespace app {
 namespace {
@@ -20,6 +22,10 @@ using ::testing::ElementsAre;
 
 class UpdateLocationScreenTest : public testing::ScreenTest {
  protected:
+  // The step's own effects are under test, not the home screen it ends on.
+  ScopedRouteTargets targets{{.home = [] { return make<Text>({.data = "home"}); },
+                              .updateLocation = [] { return make<UpdateLocationScreen>({}); }}};
+
   // Shows the step for "u1" and presses the action whose label is `label`, then waits until
   // the home page is the only route.
   void press(const std::string& label) {

@@ -156,11 +156,11 @@ TEST_F(UserProfileTest, DeletingAGalleryImageEmptiesItsSlotEvenWhenTheFileIsGone
 TEST_F(UserProfileTest, ProfileImagesArePhotoThenGalleryInSlotOrder) {
   User user = User::fromDocument(testing::TestBackend::userDocument("u1"));
   EXPECT_THAT(model.getUserProfileImages(user),
-              ElementsAre(std::string(kUnreachablePhotoBase) + "u1"));
+              ElementsAre(std::string(app::testing::kUnreachablePhotoBase) + "u1"));
   user = User::fromDocument(testing::TestBackend::userDocument(
       "u1", {{"user_gallery", backend::Map{{"image_2", "c"}, {"image_0", "a"}}}}));
   EXPECT_THAT(model.getUserProfileImages(user),
-              ElementsAre(std::string(kUnreachablePhotoBase) + "u1", "a", "c"));
+              ElementsAre(std::string(app::testing::kUnreachablePhotoBase) + "u1", "a", "c"));
   EXPECT_TRUE(log.contains("Profile Gallery list: 3"));
 }
 
