@@ -15,6 +15,7 @@
 #include "packages/os/preferences.h"
 #include "plugins/geo/geo_fire_point.h"
 #include "toolkit/async/error.h"
+#include "toolkit/async/event_loop.h"
 #include "toolkit/foundation/debug_log.h"
 #include "toolkit/foundation/text_utils.h"
 
@@ -293,6 +294,16 @@ Future<std::optional<backend::DocumentSnapshot>> UserModel::getUserByAppleID(
 void UserModel::makeCurrent(const backend::Map& userData) {
   signedOut_ = false;
   updateUserObject(userData);
+}
+
+void UserModel::applyUserSnapshot(const backend::DocumentSnapshot& snapshot) {
+  if (!snapshot.exists()) return;
+  try {
+    updateUserObject(snapshot.data());
+  } catch (...) {
+    if (toolkit::EventLoop* loop = toolkit::EventLoop::current())
+      loop->reportUncaughtError(std::current_exception());
+  }
 }
 
 void UserModel::updateUserObject(const backend::Map& userData) {

@@ -143,6 +143,10 @@ class UserModel : public toolkit::ChangeNotifier {
   // or a phone number that is not text, changing nothing. After signOut the last login is
   // remembered again only once a lookup or a sign-up made a user current.
   void updateUserObject(const backend::Map& userData);
+  // The listener of the own user document's stream: a snapshot with data replaces the held
+  // user as updateUserObject does; a document that is gone changes nothing (the last good user
+  // stays); a malformed one goes to the current loop's uncaught-error handler.
+  void applyUserSnapshot(const backend::DocumentSnapshot& snapshot);
 
   // Checks the held user's account at start and calls one outcome; fails (calling nothing)
   // when the read fails, the document has no status or cannot become a User, or the location

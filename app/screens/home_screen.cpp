@@ -81,13 +81,7 @@ void HomeScreenState::_getCurrentUserUpdates() {
   userUpdates_ = UserModel::instance().getUserStream().listen({
       .onData =
           [](const backend::DocumentSnapshot& snapshot) {
-            // A user document that is gone changes nothing: the last good user stays.
-            if (!snapshot.exists()) return;
-            try {
-              UserModel::instance().updateUserObject(snapshot.data());
-            } catch (...) {
-              reportUncaught(std::current_exception());
-            }
+            UserModel::instance().applyUserSnapshot(snapshot);
           },
       .onError = reportUncaught,
   });

@@ -56,13 +56,7 @@ void ProfileStatisticsCardState::_getCurrentUserUpdates() {
   subscription_ = _userStream.listen({
       .onData =
           [](const backend::DocumentSnapshot& snapshot) {
-            if (!snapshot.exists()) return;
-            try {
-              UserModel::instance().updateUserObject(snapshot.data());
-            } catch (...) {
-              if (EventLoop* loop = EventLoop::current())
-                loop->reportUncaughtError(std::current_exception());
-            }
+            UserModel::instance().applyUserSnapshot(snapshot);
           },
       .onError =
           [](std::exception_ptr error) {

@@ -7,8 +7,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "packages/os/preferences.h"
 #include "plugins/geo/geo_fire_point.h"
 #include "png_avatar.h"
+#include "screen_gallery.h"
 #include "screens/blocked_profiles_screen.h"
 #include "screens/disliked_profiles_screen.h"
 #include "screens/notifications_screen.h"
@@ -168,13 +167,7 @@ void seedPeople(ScreenHarness& harness) {
   seedRecords(harness);
 }
 
-struct Scene {
-  std::string name;
-  Size size{500, 900};
-  std::function<WidgetPtr(ScreenHarness&)> screen;
-  // Run once the first screen is built; then the tree is let settle.
-  std::function<void(ScreenHarness&)> act;
-};
+using Scene = gallery::ScreenScene;
 
 void waitForCards(ScreenHarness& h) {
   h.pumpUntil([] { return find::byType<app::ProfileCard>().count() >= 3; });
@@ -221,62 +214,8 @@ std::vector<Scene> scenes() {
   };
 }
 
-fs::path render(const Scene& scene, const std::string& language, Brightness brightness,
-                const fs::path& out) {
-  ScreenHarness harness(
-      {.tester = {
-           .surfaceSize = scene.size, .brightness = brightness, .failOnUntakenErrors = false}});
-  seedPeople(harness);
-  harness.await(harness.await(packages::os::SharedPreferences::getInstance())
-                    ->setString("language", language));
-  harness.showScreen(scene.screen(harness));
-  harness.settle();
-  if (scene.act) scene.act(harness);
-  // Let photos arrive and routes finish their transitions.
-  for (int i = 0; i < 30; ++i) {
-    harness.settle();
-    harness.tester().pump(50ms);
-  }
-  const fs::path file = out / (scene.name + "_" + language + "_" +
-                               (brightness == Brightness::dark ? "dark" : "light") + ".png");
-  harness.tester().writePng(file.string());
-  for (const CollectedError& error : harness.tester().takeErrors())
-    std::cerr << scene.name << ": " << error.description << "\n";
-  return file;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path out = "gallery-people-out";
-  std::vector<std::string> languages{"en", "th", "kh"};
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--out" && i + 1 < argc) {
-      out = argv[++i];
-    } else if (arg == "--languages" && i + 1 < argc) {
-      languages.clear();
-      std::stringstream list(argv[++i]);
-      for (std::string code; std::getline(list, code, ',');)
-        languages.push_back(code);
-    } else {
-      std::cerr << "usage: gallery_people [--out <folder>] [--languages en,th,kh]\n";
-      return 2;
-    }
-  }
-  fs::create_directories(out);
-  int failed = 0;
-  for (const Scene& scene : scenes()) {
-    for (const std::string& language : languages) {
-      for (Brightness brightness : {Brightness::light, Brightness::dark}) {
-        try {
-          std::cout << render(scene, language, brightness, out).string() << "\n";
-        } catch (const std::exception& error) {
-          std::cerr << scene.name << " (" << language << "): " << error.what() << "\n";
-          ++failed;
-        }
-      }
-    }
-  }
-  return failed == 0 ? 0 : 1;
+  return gallery::runScreenGallery(argc, argv, "gallery_people", seedPeople, scenes());
 }
