@@ -37,44 +37,8 @@ using namespace std::chrono_literals;
 using namespace toolkit;
 using app::testing::ScreenHarness;
 
-struct Person {
-  std::string id;
-  std::string name;
-  std::string locality;
-  std::string country;
-  double latitude;
-  double longitude;
-  int birthYear;
-  int galleryImages;
-};
-
-// Near the signed-in user (who stands in Bangkok), so that every one is within reach.
-const std::vector<Person>& people() {
-  static const std::vector<Person> list{
-      {"p01", "សុខ ចាន់ដារ៉ា ព្រះរាជបុត្រីនៃកម្ពុជា", "ភ្នំពេញ", "Cambodia", 13.80, 100.55, 1996, 9},
-      {"p02", "Somchai Wongsakul", "Bangkok", "Thailand", 13.76, 100.52, 1992, 3},
-      {"p03", "ณัฐธิดา ศรีสวัสดิ์", "Nonthaburi", "Thailand", 13.86, 100.51, 1999, 1},
-      {"p04", "Anna Maria Lee", "Bangkok", "Thailand", 13.70, 100.60, 1990, 0},
-      {"p05", "Visal Keo", "Siem Reap", "Cambodia", 13.90, 100.40, 1994, 2},
-      {"p06", "Kanya Boonmee", "Pathum Thani", "Thailand", 14.02, 100.53, 1998, 0},
-      {"p07", "David Chen", "Bangkok", "Thailand", 13.74, 100.56, 1988, 4},
-      {"p08", "ស្រីនាង", "Battambang", "Cambodia", 13.60, 100.70, 2000, 0},
-      {"p09", "Lina Park", "Samut Prakan", "Thailand", 13.59, 100.60, 1995, 1},
-  };
-  return list;
-}
-
-std::uint64_t hashOf(const std::string& text) {
-  return std::hash<std::string>()(text);
-}
-
-// Uploads a generated photo the way the app stores profile and gallery pictures.
-std::string uploadPhoto(ScreenHarness& harness, const std::string& owner, const std::string& tag,
-                        const char* folder) {
-  const fs::path file = harness.backend().dir() / ("photo_" + owner + tag + ".png");
-  seed::writeAvatarPng(file, hashOf(owner + tag), 360);
-  return harness.await(app::UserModel::instance().uploadFile(file, folder, owner));
-}
+using gallery::people;
+using gallery::Person;
 
 // One record of `collection` between the signed-in user and `other`, `age` seconds old.
 void record(ScreenHarness& harness, const char* collection, const std::string& id,
@@ -130,40 +94,9 @@ void seedRecords(ScreenHarness& h) {
   }
 }
 
-void seedPeople(ScreenHarness& harness) {
-  app::testing::TestBackend& backend = harness.backend();
-  int clock = 0;
-  app::UserModel::instance().setWallClock([&clock] {
-    return std::chrono::system_clock::time_point(
-        std::chrono::milliseconds(1700000000000 + ++clock));
-  });
-  backend.signIn("me", {{app::fields::kUserFullname, "Mali Srisuk"},
-                        {app::fields::kUserCountry, "Thailand"},
-                        {app::fields::kUserLocality, "Bangkok"},
-                        {app::fields::kUserGeoPoint, app::GeoFirePoint(13.7563, 100.5018).data()},
-                        {app::fields::kUserTotalVisits, std::int64_t{7}},
-                        {app::fields::kUserTotalDisliked, std::int64_t{3}}});
-  for (const Person& person : people()) {
-    backend::Map gallery;
-    for (int i = 0; i < person.galleryImages; ++i) {
-      gallery.set("image_" + std::to_string(i), uploadPhoto(harness, person.id, std::to_string(i),
-                                                            app::upload_folders::kGallery));
-    }
-    backend.addUser(person.id,
-                    {{app::fields::kUserFullname, person.name},
-                     {app::fields::kUserPhotoLink,
-                      uploadPhoto(harness, person.id, "profile", app::upload_folders::kProfiles)},
-                     {app::fields::kUserLocality, person.locality},
-                     {app::fields::kUserCountry, person.country},
-                     {app::fields::kUserBirthYear, person.birthYear},
-                     {app::fields::kUserBio,
-                      "Coffee, long walks by the river and old films. Looking for friends to "
-                      "explore the city with."},
-                     {app::fields::kUserIsVerified, person.galleryImages > 2},
-                     {app::fields::kUserGallery, gallery},
-                     {app::fields::kUserGeoPoint,
-                      app::GeoFirePoint(person.latitude, person.longitude).data()}});
-  }
+void seedPeopleAndRecords(ScreenHarness& harness) {
+  gallery::seedPeople(harness, {{app::fields::kUserTotalVisits, std::int64_t{7}},
+                                {app::fields::kUserTotalDisliked, std::int64_t{3}}});
   seedRecords(harness);
 }
 
@@ -217,5 +150,5 @@ std::vector<Scene> scenes() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return gallery::runScreenGallery(argc, argv, "gallery_people", seedPeople, scenes());
+  return gallery::runScreenGallery(argc, argv, "gallery_people", seedPeopleAndRecords, scenes());
 }
