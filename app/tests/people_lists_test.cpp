@@ -118,7 +118,8 @@ TEST_P(PeopleListsPagingTest, PagesOfTwentyUntilAnEmptyPage) {
   ASSERT_TRUE(pumpUntil([&] { return loaded(); }));
   EXPECT_EQ(shown(), static_cast<std::size_t>(std::min(c.records, 20)));
   if (c.records == 0) {
-    EXPECT_TRUE(find::byType<NoData>().exists()) << "never a grid without records";
+    // The empty panel follows the load on a later frame.
+    EXPECT_TRUE(pumpUntilFound(find::byType<NoData>())) << "never a grid without records";
     return;
   }
   for (std::size_t expected : c.afterEachScroll) {
