@@ -1,0 +1,159 @@
+// Two people on one machine, end to end in the real program under Wine: two programs, each in
+// its own Wine prefix, over one backend folder, driven through the program's test driver. Each
+// step saves the window under the build's e2e-out folder.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app_session.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using toolkit::DriverClient;
+using toolkit::DriverError;
+namespace by = toolkit::by;
+
+struct Person {
+  std::string fullName;
+  std::string phone;  // as typed into the phone field, without the dialling code
+  std::string pin;
+};
+
+const Person kAda{.fullName = "Ada Lovell", .phone = "5550100201", .pin = "246810"};
+const Person kBen{.fullName = "Ben Okafor", .phone = "5550100302", .pin = "135790"};
+
+// Measured figures, printed and kept beside the screenshots.
+void record(const std::string& what, double ms) {
+  std::printf("[measure] %s: %.0f ms\n", what.c_str(), ms);
+  std::ofstream(fs::path(ORVELLA_E2E_OUT_DIR) / "measurements.txt", std::ios::app)
+      << what << ": " << ms << " ms\n";
+}
+
+// What the screen shows, for a failure message.
+std::string screenTexts(DriverClient& app) {
+  std::string all;
+  try {
+    for (const auto& t : app.texts())
+      all += "\n  " + t;
+  } catch (const std::exception& e) {
+    all = e.what();
+  }
+  return all;
+}
+
+class TwoPeopleTest : public ::testing::Test {
+ protected:
+  // The photo each person signs up with: the app's own placeholder picture.
+  fs::path photo() {
+    const fs::path file = session.dir() / "my photo.png";
+    if (!fs::exists(file)) {
+      fs::copy_file(fs::path(ORVELLA_APP_ASSETS_DIR) / "images/user_placeholder.png", file);
+    }
+    return file;
+  }
+
+  // Taps the six keys of the on-screen PIN pad.
+  void enterPin(DriverClient& app, const std::string& pin) {
+    for (char digit : pin)
+      app.tap(by::key(std::string("otp_key_") + digit));
+  }
+
+  // Starts the person's program and waits for its first usable screen.
+  RunningApp& startAndWait(int person, const nlohmann::json& firstScreen, const std::string& what) {
+    RunningApp& app = session.start(person);
+    const int64_t at = app.driver().waitFor(firstScreen, kStartMs);
+    record("process start to " + what + " (person " + std::to_string(person + 1) + ")",
+           double(at - app.startedAtUs()) / 1000.0);
+    return app;
+  }
+
+  // A new person from the first start to the home screen.
+  void signUp(int person, const Person& who, bool tryShortNumberFirst) {
+    RunningApp& app = startAndWait(person, by::key("sign_in_phone"), "the sign-in screen");
+    try {
+      signUpSteps(app, who, tryShortNumberFirst);
+    } catch (const DriverError& e) {
+      app.shot("failed");
+      throw DriverError(std::string(e.what()) + "\nthe screen shows:" + screenTexts(app.driver()));
+    }
+  }
+
+  void signUpSteps(RunningApp& app, const Person& who, bool tryShortNumberFirst) {
+    DriverClient& d = app.driver();
+    app.shot("sign-in");
+    d.tap(by::key("sign_in_phone"));
+    d.waitFor(by::key("phone_field"), kStepMs);
+
+    if (tryShortNumberFirst) {
+      // A number of 3 digits is refused where it was typed, and the typing is kept.
+      d.enterText(by::key("phone_field"), "555");
+      d.tap(by::key("phone_continue"));
+      d.waitFor(by::text("Please enter a valid phone number"), kStepMs);
+      app.shot("phone-too-short");
+      EXPECT_EQ(d.count(by::key("phone_field")), 1) << "the phone screen should stay";
+    }
+    d.enterText(by::key("phone_field"), who.phone);
+    app.shot("phone-number");
+    d.tap(by::key("phone_continue"));
+    d.waitFor(by::key("sign_up_create"), kStepMs);
+    app.shot("sign-up");
+
+    // The photo, through the image-source sheet and the system's open-file dialog.
+    d.tap(by::key("sign_up_photo"));
+    d.waitFor(by::text("Gallery"), kStepMs);
+    app.shot("photo-source");
+    app.chooseFile(photo(), [&] { d.tap(by::text("Gallery")); });
+    d.waitFor(by::text("Gallery"), kStepMs, false);
+
+    d.enterText(by::key("sign_up_fullname"), who.fullName);
+    d.enterText(by::key("sign_up_bio"), "Hello from " + who.fullName);
+    d.tap(by::key("sign_up_gender"));
+    d.waitFor(by::text("Male"), kStepMs);
+    d.tap(by::at(by::text("Male"), -1));
+    d.waitFor(by::at(by::text("Male"), 1), kStepMs, false);
+    d.tap(by::key("sign_up_agree"));
+    app.shot("sign-up-filled");
+    d.tap(by::key("sign_up_create"));
+    d.waitFor(by::key("otp_key_1"), kStepMs);
+    app.shot("pin-set");
+
+    enterPin(d, who.pin);
+    // A new account chooses about its location first; under Wine there is no position to
+    // give, so the person hides it.
+    d.waitFor(by::text("HIDE LOCATION"), kStepMs);
+    app.shot("location");
+    d.tap(by::text("HIDE LOCATION"));
+    d.waitFor(by::key("tab_discover"), kStepMs);
+    app.shot("home");
+  }
+
+  TwoPeopleSession session{::testing::UnitTest::GetInstance()->current_test_info()->name()};
+};
+
+TEST_F(TwoPeopleTest, SignUpThenStartAgain) {
+  // 1. Two new people sign up, each in their own program, and land on home.
+  try {
+    signUp(0, kAda, false);
+    signUp(1, kBen, true);
+  } catch (const DriverError& e) {
+    for (int person = 0; person < 2; ++person) {
+      ADD_FAILURE() << "person " << person + 1 << "'s program output:\n" << session.output(person);
+    }
+    FAIL() << e.what();
+  }
+
+  // 5. One closes the program and starts it again: the saved login asks for the PIN, then home.
+  session.stop(0);
+  RunningApp& again = startAndWait(0, by::key("otp_key_1"), "the PIN check");
+  again.shot("pin-check");
+  enterPin(again.driver(), kAda.pin);
+  again.driver().waitFor(by::key("tab_discover"), kStepMs);
+  again.shot("home-again");
+}
+
+}  // namespace
+}  // namespace e2e
