@@ -126,6 +126,11 @@ RunningApp& TwoPeopleSession::start(int person) {
   return *apps_[size_t(person)];
 }
 
+RunningApp& TwoPeopleSession::app(int person) {
+  if (!apps_[size_t(person)]) throw std::logic_error("that person's program does not run");
+  return *apps_[size_t(person)];
+}
+
 void TwoPeopleSession::stop(int person) {
   auto& app = apps_[size_t(person)];
   if (!app) return;

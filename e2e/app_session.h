@@ -55,6 +55,8 @@ class TwoPeopleSession {
   // Starts person 0 or 1's program and connects to its driver (waiting up to kStartMs).
   // Throws std::runtime_error (with the program's output) when it does not come up.
   RunningApp& start(int person);
+  // The person's running program; throws std::logic_error when it does not run.
+  RunningApp& app(int person);
   // Ends the person's program (as a closed window would) and waits until it is gone.
   void stop(int person);
 

@@ -24,6 +24,9 @@ struct Person {
 };
 
 const Person kAda{.fullName = "Ada Lovell", .phone = "5550100201", .pin = "246810"};
+// The outlined heart of the like buttons.
+constexpr char32_t kFavoriteBorder = 0xE87E;
+
 const Person kBen{.fullName = "Ben Okafor", .phone = "5550100302", .pin = "135790"};
 
 // Measured figures, printed and kept beside the screenshots.
@@ -62,6 +65,16 @@ class TwoPeopleTest : public ::testing::Test {
       app.tap(by::key(std::string("otp_key_") + digit));
   }
 
+  // Runs `body` on the app; a failing step leaves a screenshot and the screen's texts.
+  void steps(RunningApp& app, const std::function<void(DriverClient&)>& body) {
+    try {
+      body(app.driver());
+    } catch (const DriverError& e) {
+      app.shot("failed");
+      throw DriverError(std::string(e.what()) + "\nthe screen shows:" + screenTexts(app.driver()));
+    }
+  }
+
   // Starts the person's program and waits for its first usable screen.
   RunningApp& startAndWait(int person, const nlohmann::json& firstScreen, const std::string& what) {
     RunningApp& app = session.start(person);
@@ -74,12 +87,7 @@ class TwoPeopleTest : public ::testing::Test {
   // A new person from the first start to the home screen.
   void signUp(int person, const Person& who, bool tryShortNumberFirst) {
     RunningApp& app = startAndWait(person, by::key("sign_in_phone"), "the sign-in screen");
-    try {
-      signUpSteps(app, who, tryShortNumberFirst);
-    } catch (const DriverError& e) {
-      app.shot("failed");
-      throw DriverError(std::string(e.what()) + "\nthe screen shows:" + screenTexts(app.driver()));
-    }
+    steps(app, [&](DriverClient&) { signUpSteps(app, who, tryShortNumberFirst); });
   }
 
   void signUpSteps(RunningApp& app, const Person& who, bool tryShortNumberFirst) {
@@ -153,6 +161,46 @@ TEST_F(TwoPeopleTest, SignUpThenStartAgain) {
   enterPin(again.driver(), kAda.pin);
   again.driver().waitFor(by::key("tab_discover"), kStepMs);
   again.shot("home-again");
+
+  // 2. Each finds the other on the discover grid; one likes, the other likes back and sees
+  // the match dialog; both see the match in the matches tab.
+  RunningApp& ada = again;
+  RunningApp& ben = session.app(1);
+  steps(ada, [&](DriverClient& d) {
+    d.waitFor(by::textContaining(kBen.fullName + ", "), kStepMs);
+    ada.shot("discover");
+    d.tap(by::textContaining(kBen.fullName + ", "));
+    d.waitFor(by::icon(kFavoriteBorder), kStepMs);
+    ada.shot("profile-of-ben");
+    d.tap(by::at(by::icon(kFavoriteBorder), -1));
+    d.waitFor(by::text("Like sent to " + kBen.fullName), kStepMs);
+    ada.shot("like-sent");
+  });
+  steps(ben, [&](DriverClient& d) {
+    // Ben's grid was read before Ada liked; what it shows of her is unchanged by the like.
+    d.waitFor(by::textContaining(kAda.fullName + ", "), kStepMs);
+    ben.shot("discover");
+    d.tap(by::textContaining(kAda.fullName + ", "));
+    d.waitFor(by::icon(kFavoriteBorder), kStepMs);
+    const int64_t likedAt = DriverClient::steadyMicros();
+    d.tap(by::at(by::icon(kFavoriteBorder), -1));
+    const int64_t dialogAt = d.waitFor(by::text("Likes you too!"), kStepMs);
+    record("returned like to its match dialog", double(dialogAt - likedAt) / 1000.0);
+    ben.shot("match-dialog");
+    d.tap(by::text("Close"));
+    d.waitFor(by::text("Likes you too!"), kStepMs, false);
+    d.tap(by::at(by::type("BackButton"), -1));
+  });
+  for (RunningApp* app : {&ada, &ben}) {
+    const std::string other = app == &ada ? kBen.fullName : kAda.fullName;
+    steps(*app, [&](DriverClient& d) {
+      if (app == &ada) d.tap(by::at(by::type("BackButton"), -1));
+      d.waitFor(by::key("tab_discover"), kStepMs);
+      d.tap(by::text("Friends"));
+      d.waitFor(by::below(by::textContaining(other), by::key("tab_friends")), kStepMs);
+      app->shot("matches");
+    });
+  }
 }
 
 }  // namespace
