@@ -1,10 +1,5 @@
 #include "app_session.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -16,19 +11,6 @@ using host_testing::readFile;
 using host_testing::waitUntil;
 
 namespace {
-
-// A port nothing listens on now: one the system hands out, then closed for the program.
-int freePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
 
 // 32 hex digits from the system's random source.
 std::string randomToken() {
@@ -107,7 +89,7 @@ RunningApp& TwoPeopleSession::start(int person) {
   auto app = std::unique_ptr<RunningApp>(new RunningApp());
   app->session_ = this;
   app->person_ = person;
-  const int port = freePort();
+  const int port = toolkit::freeLoopbackPort();
   const std::string token = randomToken();
   auto env = environment(person);
   env["ORVELLA_TEST_DRIVER"] = std::to_string(port) + ":" + token;

@@ -93,6 +93,22 @@ class TwoPeopleTest : public ::testing::Test {
     }
   }
 
+  // Taps `finder` once it is shown. Lists that load again (a grid reread when a like comes in)
+  // may drop the match between the wait and the tap: then it waits for it again.
+  void tapShown(DriverClient& d, const nlohmann::json& finder) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepMs);
+    while (true) {
+      d.waitFor(finder, kStepMs);
+      try {
+        d.tap(finder);
+        return;
+      } catch (const DriverError& e) {
+        const bool gone = std::string(e.what()).find("found 0") != std::string::npos;
+        if (!gone || std::chrono::steady_clock::now() > until) throw;
+      }
+    }
+  }
+
   // Types `text` into the open chat's composer and sends it; returns when the send was pressed.
   int64_t sendText(DriverClient& d, const std::string& text) {
     // A message at the bottom covers the composer until it goes, as a person sees.
@@ -201,7 +217,7 @@ class TwoPeopleTest : public ::testing::Test {
     steps(ada, [&](DriverClient& d) {
       d.waitFor(by::textContaining(kBen.fullName + ", "), kStepMs);
       ada.shot("discover");
-      d.tap(by::textContaining(kBen.fullName + ", "));
+      tapShown(d, by::textContaining(kBen.fullName + ", "));
       d.waitFor(by::icon(kFavoriteBorder), kStepMs);
       ada.shot("profile-of-ben");
       d.tap(by::at(by::icon(kFavoriteBorder), -1));
@@ -214,7 +230,7 @@ class TwoPeopleTest : public ::testing::Test {
       // Ben's grid was read before Ada liked; what it shows of her is unchanged by the like.
       d.waitFor(by::textContaining(kAda.fullName + ", "), kStepMs);
       ben.shot("discover");
-      d.tap(by::textContaining(kAda.fullName + ", "));
+      tapShown(d, by::textContaining(kAda.fullName + ", "));
       d.waitFor(by::icon(kFavoriteBorder), kStepMs);
       const int64_t likedAt = DriverClient::steadyMicros();
       d.tap(by::at(by::icon(kFavoriteBorder), -1));
@@ -247,7 +263,7 @@ class TwoPeopleTest : public ::testing::Test {
       d.waitFor(by::text("Conversations"), kStepMs);
     });
     steps(ada, [&](DriverClient& d) {
-      d.tap(by::textContaining(kBen.fullName + ", "));
+      tapShown(d, by::textContaining(kBen.fullName + ", "));
       d.waitFor(kComposerField, kStepMs);
       sendText(d, "Hello Ben, nice to match!");
       ada.shot("chat-sent");
@@ -258,7 +274,7 @@ class TwoPeopleTest : public ::testing::Test {
       record("chat message, send to the receiver's conversation list", (shownAt - sentAt) / 1000.0);
       d.waitFor(by::text("New"), kStepMs);
       ben.shot("conversations-unread");
-      d.tap(by::textContaining("Hello Ben, nice to match!"));
+      tapShown(d, by::textContaining("Hello Ben, nice to match!"));
       d.waitFor(kComposerField, kStepMs);
       d.waitFor(by::text("Hello Ben, nice to match!"), kStepMs);
       sentAt = sendText(d, "Hi Ada!");
@@ -324,6 +340,14 @@ class TwoPeopleTest : public ::testing::Test {
       sendText(d, "Hello room, Ben too");
       d.waitFor(by::textContaining("Hello room, Ben too"), kStepMs);
       ben.shot("country-room");
+      // 6. A room message one unit over the limit (the emoji counts two) is refused with its
+      // message and not sent. (Sent after Ben's greeting: the room asks for a pause between
+      // messages, which a refused one does not count against.)
+      const std::string tooLong = std::string(499, 'a') + "\xF0\x9F\x98\x80";
+      sendText(d, tooLong);
+      d.waitFor(by::text("Message too long (max 500 characters)"), kStepMs);
+      ben.shot("room-message-too-long");
+      EXPECT_EQ(d.count(by::text(tooLong)), 0);
     });
     steps(ada, [&](DriverClient& d) {
       d.waitFor(by::textContaining("Hello room, Ben too"), kStepMs);

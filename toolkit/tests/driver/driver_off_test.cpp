@@ -1,11 +1,6 @@
 // A build without the driver (every release build links this variant): the setting that turns
 // the driver on in a test build does nothing, and nothing listens on its port.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -17,22 +12,9 @@
 namespace toolkit {
 namespace {
 
-// A port nothing listens on now: one the system hands out, then closed again.
-int freePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 TEST(TestDriverOffTest, TheSettingStartsNothingAndNothingListens) {
   engine::HeadlessEngine engine({.fakeClock = false});
-  const int port = freePort();
+  const int port = freeLoopbackPort();
   const std::string token = "0123456789abcdef-token";
   ::setenv(kTestDriverVariable, (std::to_string(port) + ":" + token).c_str(), 1);
   EXPECT_FALSE(testDriverCompiledIn());

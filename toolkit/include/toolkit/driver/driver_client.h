@@ -37,6 +37,10 @@ nlohmann::json below(nlohmann::json finder, nlohmann::json of);
 nlohmann::json at(nlohmann::json finder, int index);
 }  // namespace by
 
+// A port on 127.0.0.1 that nothing listens on now: one the system hands out, closed again for
+// the program about to be started with it. Throws DriverError when there is none.
+int freeLoopbackPort();
+
 class DriverClient {
  public:
   using Json = nlohmann::json;
