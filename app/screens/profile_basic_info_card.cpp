@@ -159,7 +159,7 @@ WidgetPtr ProfileBasicInfoCard::build(BuildContext& context) const {
   });
 
   return make<Padding>({
-      .padding = EdgeInsets::symmetric(10, 0),
+      .padding = EdgeInsets::fromLTRB(10, 8, 10, 4),
       .child = make<SingleChildScrollView>({
           .axis = Axis::horizontal,
           .child = make<Container>({
