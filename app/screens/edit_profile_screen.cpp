@@ -144,14 +144,13 @@ WidgetPtr EditProfileScreenState::buildPhoto(BuildContext& context, const std::s
                                                                                                 circle},
                                                                       .width = 36,
                                                                       .height = 36,
-                                                                      .child = make<Icon>({.icon =
-                                                                                               Icons::
-                                                                                                   edit,
-                                                                                           .size =
-                                                                                               20,
-                                                                                           .color = theme
-                                                                                                        .colorScheme
-                                                                                                        .onPrimary}),
+                                                                      .child = make<
+                                                                          Icon>({.icon =
+                                                                                     Icons::edit,
+                                                                                 .size = 20,
+                                                                                 .color =
+                                                                                     colors::
+                                                                                         white}),
                                                                   }),
                                                       }),
                                                   },
@@ -224,11 +223,12 @@ WidgetPtr EditProfileScreenState::build(BuildContext& context) {
                                                             .keyboardType = TextInputType::
                                                                 multiline,
                                                             .validator =
-                                                                [missing = i18n.translate("please_"
-                                                                                          "write_"
-                                                                                          "your_"
-                                                                                          "bio")](const std::string& text)
-                                                                -> std::optional<std::string> {
+                                                                [missing =
+                                                                     i18n.translate(
+                                                                         "please_"
+                                                                         "write_"
+                                                                         "your_"
+                                                                         "bio")](const std::string& text) -> std::optional<std::string> {
                                                               if (text.empty()) return missing;
                                                               return std::nullopt;
                                                             },

@@ -163,14 +163,13 @@ WidgetPtr GalleryImageCard::build(BuildContext& context) const {
                                                                                                 circle},
                                                                       .width = 30,
                                                                       .height = 30,
-                                                                      .child = make<Icon>({.icon =
-                                                                                               filled ? Icons::close
-                                                                                                      : Icons::add,
-                                                                                           .size =
-                                                                                               20,
-                                                                                           .color = theme
-                                                                                                        .colorScheme
-                                                                                                        .onPrimary}),
+                                                                      .child = make<
+                                                                          Icon>({.icon = filled ? Icons::close
+                                                                                                : Icons::add,
+                                                                                 .size = 20,
+                                                                                 .color =
+                                                                                     colors::
+                                                                                         white}),
                                                                   }),
                                                       }),
                                           }),
