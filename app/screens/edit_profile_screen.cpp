@@ -21,6 +21,7 @@
 #include "toolkit/shell/scaffold.h"
 #include "toolkit/shell/theme.h"
 #include "toolkit/widgets/widgets.h"
+#include "widgets/buttons.h"
 #include "widgets/svg_icon.h"
 
 namespace app {
@@ -89,75 +90,91 @@ void EditProfileScreenState::_saveChanges() {
 WidgetPtr EditProfileScreenState::buildPhoto(BuildContext& context, const std::string& photoLink) {
   const ThemeData& theme = Theme::of(context);
   const double side = kPhotoRadius * 2;
-  return make<Center>(
-      {
-          .child =
-              make<GestureDetector>(
-                  {
-                      .key = valueKey("edit_profile_photo"),
-                      .onTap = [this, photoLink] { _selectImage(photoLink); },
-                      .child =
-                          make<SizedBox>(
-                              {
-                                  .width = side,
-                                  .height = side,
-                                  .child =
-                                      make<Stack>(
-                                          {
-                                              .children =
-                                                  {
-                                                      make<Container>(
-                                                          {
-                                                              .decoration =
-                                                                  BoxDecoration{.color =
-                                                                                    theme
-                                                                                        .colorScheme.surface,
-                                                                                .shape =
-                                                                                    BoxShape::
-                                                                                        circle},
-                                                              .width = side,
-                                                              .height = side,
-                                                              .child =
-                                                                  make<
-                                                                      ClipOval>({.child = make<
-                                                                                     CachedNetworkImage>({
-                                                                                     .imageUrl = photoLink,
-                                                                                     .width = side,
-                                                                                     .height = side,
-                                                                                     .fit = BoxFit::cover,
-                                                                                 })}),
-                                                          }),
-                                                      make<Positioned>({
-                                                          .right = 4,
-                                                          .bottom = 4,
-                                                          .child =
-                                                              make<Container>(
-                                                                  {
-                                                                      .alignment =
-                                                                          Alignment::center(),
-                                                                      .decoration =
-                                                                          BoxDecoration{.color = theme
-                                                                                                     .colorScheme
-                                                                                                     .primary,
-                                                                                        .shape =
-                                                                                            BoxShape::
-                                                                                                circle},
-                                                                      .width = 36,
-                                                                      .height = 36,
-                                                                      .child = make<
-                                                                          Icon>({.icon =
-                                                                                     Icons::edit,
-                                                                                 .size = 20,
-                                                                                 .color =
-                                                                                     colors::
-                                                                                         white}),
-                                                                  }),
-                                                      }),
-                                                  },
-                                          }),
-                              }),
-                  }),
-      });
+  WidgetPtr photo = make<Container>({
+      .decoration = BoxDecoration{.color = theme.colorScheme.surface, .shape = BoxShape::circle},
+      .width = side,
+      .height = side,
+      .child = make<ClipOval>({.child = make<CachedNetworkImage>({
+                                   .imageUrl = photoLink,
+                                   .width = side,
+                                   .height = side,
+                                   .fit = BoxFit::cover,
+                               })}),
+  });
+  WidgetPtr badge = cicleButton(
+      theme.colorScheme.primary,
+      make<Icon>({.icon = Icons::edit, .size = 20, .color = colors::white}),
+      [this, photoLink] { _selectImage(photoLink); }, 8);
+  return make<Center>({
+      .child = make<GestureDetector>({
+          .key = valueKey("edit_profile_photo"),
+          .onTap = [this, photoLink] { _selectImage(photoLink); },
+          .child = make<SizedBox>({
+              .width = side,
+              .height = side,
+              .child = make<Stack>({
+                  .children = {std::move(photo),
+                               make<Positioned>(
+                                   {.right = 4, .bottom = 4, .child = std::move(badge)})},
+              }),
+          }),
+      }),
+  });
+}
+
+WidgetPtr EditProfileScreenState::buildBio(BuildContext& context) {
+  const AppLocalizations& i18n = AppLocalizations::of(context);
+  WidgetPtr icon = make<Padding>({
+      .padding = EdgeInsets::all(12),
+      .child = make<SvgIcon>({.assetPath = SvgIcon::pathOf("info_icon")}),
+  });
+  return make<TextFormField>({
+      .key = valueKey("edit_profile_bio"),
+      .controller = bioController_,
+      .decoration = {.labelText = i18n.translate("bio"),
+                     .hintText = i18n.translate("write_about_you"),
+                     .prefixIcon = std::move(icon)},
+      .maxLines = 4,
+      .keyboardType = TextInputType::multiline,
+      .validator = [missing = i18n.translate("please_write_your_bio")](
+                       const std::string& text) -> std::optional<std::string> {
+        if (text.empty()) return missing;
+        return std::nullopt;
+      },
+  });
+}
+
+WidgetPtr EditProfileScreenState::buildForm(BuildContext& context, const UserModel& model) {
+  const AppLocalizations& i18n = AppLocalizations::of(context);
+  const std::string photoLink = model.hasUser() ? model.user().photoLink : "";
+  const auto chooseGender = [this](const std::optional<std::string>& value) {
+    setState([&] { gender_ = value; });
+  };
+  WidgetList fields{
+      buildPhoto(context, photoLink),
+      make<SizedBox>({.height = 10}),
+      make<Text>({.data = i18n.translate("profile_photo"), .textAlign = TextAlign::center}),
+      make<SizedBox>({.height = 20}),
+      make<Text>({.data = i18n.translate("gallery"),
+                  .style = {.fontSize = 20, .weight = FontWeight::bold}}),
+      make<SizedBox>({.height = 8}),
+      make<UserGallery>(),
+      make<SizedBox>({.height = 20}),
+      buildBio(context),
+      make<SizedBox>({.height = 20}),
+      genderDropdown(context, valueKey("edit_profile_gender"), gender_, chooseGender),
+      make<SizedBox>({.height = 20}),
+  };
+  return make<SingleChildScrollView>({
+      .padding = EdgeInsets::all(20),
+      .child = make<Form>({
+          .key = formKey_,
+          .child = make<Column>({
+              .crossAxisAlignment = CrossAxisAlignment::stretch,
+              .children = std::move(fields),
+          }),
+      }),
+  });
 }
 
 WidgetPtr EditProfileScreenState::build(BuildContext& context) {
@@ -173,83 +190,10 @@ WidgetPtr EditProfileScreenState::build(BuildContext& context) {
               .child = make<Text>({.data = i18n.translate("SAVE")}),
           })},
       }),
+      // Rebuilt whenever the model notifies, so a stored photo or gallery image shows.
       .body = make<ModelBuilder<UserModel>>({
-          .builder = [this](BuildContext& context, UserModel& model) -> WidgetPtr {
-            const AppLocalizations& i18n = AppLocalizations::of(context);
-            const std::string photoLink = model.hasUser() ? model.user().photoLink : "";
-            return make<SingleChildScrollView>(
-                {
-                    .padding = EdgeInsets::all(20),
-                    .child =
-                        make<Form>(
-                            {
-                                .key = formKey_,
-                                .child =
-                                    make<Column>(
-                                        {
-                                            .crossAxisAlignment = CrossAxisAlignment::stretch,
-                                            .children =
-                                                {
-                                                    buildPhoto(context, photoLink),
-                                                    make<SizedBox>({.height = 10}),
-                                                    make<Text>(
-                                                        {.data = i18n.translate("profile_photo"),
-                                                         .textAlign = TextAlign::center}),
-                                                    make<SizedBox>({.height = 20}),
-                                                    make<Text>(
-                                                        {.data = i18n.translate("gallery"),
-                                                         .style = {.fontSize = 20,
-                                                                   .weight = FontWeight::bold}}),
-                                                    make<SizedBox>({.height = 8}),
-                                                    make<UserGallery>(),
-                                                    make<SizedBox>({.height = 20}),
-                                                    make<TextFormField>(
-                                                        {
-                                                            .key = valueKey("edit_profile_bio"),
-                                                            .controller = bioController_,
-                                                            .decoration =
-                                                                {
-                                                                    .labelText = i18n.translate("bi"
-                                                                                                "o"),
-                                                                    .hintText = i18n.translate(
-                                                                        "write_about_you"),
-                                                                    .prefixIcon =
-                                                                        make<Padding>({.padding =
-                                                                                           EdgeInsets::all(
-                                                                                               12),
-                                                                                       .child = make<
-                                                                                           SvgIcon>({.assetPath = "assets/icons/info_icon.svg"})})},
-                                                            .maxLines = 4,
-                                                            .keyboardType = TextInputType::
-                                                                multiline,
-                                                            .validator =
-                                                                [missing =
-                                                                     i18n.translate(
-                                                                         "please_"
-                                                                         "write_"
-                                                                         "your_"
-                                                                         "bio")](const std::string& text) -> std::optional<std::string> {
-                                                              if (text.empty()) return missing;
-                                                              return std::nullopt;
-                                                            },
-                                                        }),
-                                                    make<SizedBox>({.height = 20}),
-                                                    genderDropdown(context,
-                                                                   valueKey("edit_profile_gender"),
-                                                                   gender_,
-                                                                   [this](
-                                                                       const std::
-                                                                           optional<std::
-                                                                                        string>& value) {
-                                                                     setState(
-                                                                         [&] { gender_ = value; });
-                                                                   }),
-                                                    make<SizedBox>({.height = 20}),
-                                                },
-                                        }),
-                            }),
-                });
-          },
+          .builder = [this](BuildContext& context,
+                            UserModel& model) { return buildForm(context, model); },
       }),
   });
 }

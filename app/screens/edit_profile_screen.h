@@ -16,6 +16,8 @@
 
 namespace app {
 
+class UserModel;
+
 class EditProfileScreen final : public toolkit::StatefulWidget {
  public:
   struct Props {
@@ -46,6 +48,8 @@ class EditProfileScreenState final : public toolkit::State<EditProfileScreen> {
 
  private:
   toolkit::WidgetPtr buildPhoto(toolkit::BuildContext& context, const std::string& photoLink);
+  toolkit::WidgetPtr buildBio(toolkit::BuildContext& context);
+  toolkit::WidgetPtr buildForm(toolkit::BuildContext& context, const UserModel& model);
 
   std::shared_ptr<toolkit::TextEditingController> schoolController_ =
       std::make_shared<toolkit::TextEditingController>();

@@ -100,83 +100,43 @@ WidgetPtr GalleryImageCard::build(BuildContext& context) const {
   WidgetPtr image =
       filled ? (WidgetPtr)make<CachedNetworkImage>({.imageUrl = *props.imageUrl, .fit = props.fit})
              : (WidgetPtr)make<ImageView>({.source = props.image, .fit = props.fit});
-  return make<Padding>(
-      {
-          .padding = EdgeInsets::all(4),
-          .child =
-              make<GestureDetector>(
-                  {
-                      .onTap = [this, tapContext] { _selectImage(*tapContext); },
-                      .child =
-                          make<Stack>(
-                              {
-                                  .fit = StackFit::expand,
-                                  .children =
-                                      {
-                                          make<Container>(
-                                              {
-                                                  .decoration =
-                                                      BoxDecoration{.color =
-                                                                        theme
-                                                                            .colorScheme.surface,
-                                                                    .borderRadius = kOwnProfileCorners},
-                                              }),
-                                          make<ClipRRect>(
-                                              {
-                                                  .borderRadius = kOwnProfileCorners,
-                                                  .child =
-                                                      make<Container>(
-                                                          {
-                                                              .color = theme.colorScheme.onSurface
-                                                                           .withOpacity(0.06),
-                                                              .child = std::move(image),
-                                                          }),
-                                              }),
-                                          make<Positioned>({
-                                              .right = 4,
-                                              .bottom = 4,
-                                              .child =
-                                                  make<GestureDetector>(
-                                                      {
-                                                          .key =
-                                                              valueKey("gallery_button_" +
-                                                                       std::to_string(props.index)),
-                                                          .onTap =
-                                                              [this, tapContext, filled] {
-                                                                if (filled) {
-                                                                  _deleteGalleryImage(*tapContext);
-                                                                } else {
-                                                                  _selectImage(*tapContext);
-                                                                }
-                                                              },
-                                                          .child =
-                                                              make<Container>(
-                                                                  {
-                                                                      .alignment =
-                                                                          Alignment::center(),
-                                                                      .decoration =
-                                                                          BoxDecoration{.color = theme
-                                                                                                     .colorScheme
-                                                                                                     .primary,
-                                                                                        .shape =
-                                                                                            BoxShape::
-                                                                                                circle},
-                                                                      .width = 30,
-                                                                      .height = 30,
-                                                                      .child = make<
-                                                                          Icon>({.icon = filled ? Icons::close
-                                                                                                : Icons::add,
-                                                                                 .size = 20,
-                                                                                 .color =
-                                                                                     colors::
-                                                                                         white}),
-                                                                  }),
-                                                      }),
-                                          }),
-                                      },
-                              }),
-                  }),
-      });
+  WidgetPtr panel = make<Container>({
+      .decoration =
+          BoxDecoration{.color = theme.colorScheme.surface, .borderRadius = kOwnProfileCorners},
+  });
+  WidgetPtr picture = make<ClipRRect>({
+      .borderRadius = kOwnProfileCorners,
+      .child = make<Container>({
+          .color = theme.colorScheme.onSurface.withOpacity(0.06),
+          .child = std::move(image),
+      }),
+  });
+  WidgetPtr button = make<KeyedSubtree>({
+      .key = valueKey("gallery_button_" + std::to_string(props.index)),
+      .child = cicleButton(
+          theme.colorScheme.primary,
+          make<Icon>(
+              {.icon = filled ? Icons::close : Icons::add, .size = 20, .color = colors::white}),
+          [this, tapContext, filled] {
+            if (filled) {
+              _deleteGalleryImage(*tapContext);
+            } else {
+              _selectImage(*tapContext);
+            }
+          },
+          5),
+  });
+  return make<Padding>({
+      .padding = EdgeInsets::all(4),
+      .child = make<GestureDetector>({
+          .onTap = [this, tapContext] { _selectImage(*tapContext); },
+          .child = make<Stack>({
+              .fit = StackFit::expand,
+              .children = {std::move(panel), std::move(picture),
+                           make<Positioned>({.right = 4, .bottom = 4, .child = std::move(button)})},
+          }),
+      }),
+  });
 }
 
 }  // namespace app
