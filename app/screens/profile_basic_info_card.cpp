@@ -1,7 +1,6 @@
 #include "screens/profile_basic_info_card.h"
 
 #include <algorithm>
-#include <chrono>
 #include <exception>
 
 #include "app_root.h"
@@ -22,6 +21,7 @@
 #include "toolkit/widgets/widgets.h"
 #include "widgets/buttons.h"
 #include "widgets/svg_icon.h"
+#include "widgets/user_texts.h"
 
 namespace app {
 
@@ -32,14 +32,6 @@ namespace {
 constexpr double kPhotoRadius = 40;
 constexpr double kRing = 3;
 constexpr Color kSettingsBlue{0xFF2884DF};
-
-int ageOf(const User& user) {
-  const std::chrono::year_month_day birth{
-      std::chrono::year(static_cast<int>(user.birthYear)),
-      std::chrono::month(static_cast<unsigned>(user.birthMonth)),
-      std::chrono::day(static_cast<unsigned>(user.birthDay))};
-  return UserModel::calculateUserAge(birth);
-}
 
 WidgetPtr whiteOutlined(const char* key, IconData icon, std::string label,
                         std::function<void()> onPressed) {
@@ -55,10 +47,6 @@ WidgetPtr whiteOutlined(const char* key, IconData icon, std::string label,
 }
 
 }  // namespace
-
-std::string ProfileBasicInfoCard::firstName(const std::string& fullname) {
-  return fullname.substr(0, fullname.find(' '));
-}
 
 WidgetPtr ProfileBasicInfoCard::build(BuildContext& context) const {
   const UserModel& model = UserModel::instance();

@@ -5,8 +5,6 @@
 // user each time it is built and listens to nothing itself (the tab rebuilds it). Main thread
 // only; shows nothing while no user is held.
 
-#include <string>
-
 #include "toolkit/widgets/framework/element.h"
 
 namespace app {
@@ -18,9 +16,6 @@ class ProfileBasicInfoCard final : public toolkit::StatelessWidget {
   };
   explicit ProfileBasicInfoCard(Props p = {}) : StatelessWidget(p.key) {}
   toolkit::WidgetPtr build(toolkit::BuildContext& context) const override;
-
-  // The full name up to its first blank (a one-word name whole).
-  static std::string firstName(const std::string& fullname);
 };
 
 }  // namespace app

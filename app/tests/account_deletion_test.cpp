@@ -24,6 +24,7 @@
 #include "screens/sign_in_screen.h"
 #include "screens/sign_out_button_card.h"
 #include "screens/verification_pin_set_screen.h"
+#include "stored_files.h"
 #include "support/screen_fixture.h"
 #include "toolkit/foundation/debug_log.h"
 #include "toolkit/shell/scaffold.h"
@@ -172,15 +173,7 @@ class AccountDeletionTest : public SignOutCardTest {
     ASSERT_EQ(backend().idsIn("Connections/me/Conversations").size(), 1u);
     ASSERT_EQ(backend().idsIn("Messages/me/u2").size(), 2u);
   }
-  bool fileExists(const std::string& link) {
-    try {
-      const std::string path = screen.await(backend().storage.refFromUrl(link).resolvedPath());
-      screen.await(backend().storage.ref(path).getDownloadUrl());
-      return true;
-    } catch (const std::exception&) {
-      return false;
-    }
-  }
+  bool fileExists(const std::string& link) { return testing::storedFileExists(screen, link); }
   // Confirms the deletion on the card and waits for the sign-in screen.
   void deleteThroughTheCard() {
     showCard();

@@ -22,6 +22,7 @@
 #include "screens/profile_screen.h"
 #include "screens/settings_screen.h"
 #include "screens/user_gallery.h"
+#include "stored_files.h"
 #include "support/screen_fixture.h"
 #include "toolkit/images/image_view.h"
 #include "toolkit/scrolling/scroll_view.h"
@@ -69,15 +70,7 @@ class OwnProfileTest : public testing::ScreenTest {
   std::string stored(const std::string& name) {
     return backend().storePhoto("uploads/users/gallery/me/" + name, Color(0xFF336699));
   }
-  bool fileExists(const std::string& link) {
-    try {
-      const std::string path = screen.await(backend().storage.refFromUrl(link).resolvedPath());
-      screen.await(backend().storage.ref(path).getDownloadUrl());
-      return true;
-    } catch (const std::exception&) {
-      return false;
-    }
-  }
+  bool fileExists(const std::string& link) { return testing::storedFileExists(screen, link); }
   void removeFile(const std::string& link) {
     screen.await(backend().storage.refFromUrl(link).deleteObject());
     ASSERT_FALSE(fileExists(link));
