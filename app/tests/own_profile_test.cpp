@@ -17,6 +17,7 @@
 #include "engine/messaging/method_channel.h"
 #include "helpers/app_helper.h"
 #include "models/user_model.h"
+#include "packages/os/preferences.h"
 #include "screens/edit_profile_screen.h"
 #include "screens/profile_basic_info_card.h"
 #include "screens/profile_screen.h"
@@ -24,6 +25,7 @@
 #include "screens/user_gallery.h"
 #include "stored_files.h"
 #include "support/screen_fixture.h"
+#include "toolkit/controls/dropdown.h"
 #include "toolkit/images/image_view.h"
 #include "toolkit/scrolling/scroll_view.h"
 #include "toolkit/shell/scaffold.h"
@@ -364,6 +366,33 @@ TEST_F(OwnProfileTest, AnUnknownStoredGenderStartsUnchosenAndSaveAsksForOne) {
     settle();
     EXPECT_EQ(me().find(fields::kUserGender)->asString(), storedGender);
     EXPECT_EQ(routesOf(tester()).count(), 1u);
+    userStream.cancel();
+  }
+}
+
+TEST_F(OwnProfileTest, GenderEntriesAddTheTranslationOutsideEnglish) {
+  struct Case {
+    const char* language;
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {"en", {"Male", "Female", "Transgender"}},
+      {"th", {"Male - ชาย", "Female - หญิง", "Transgender - คนข้ามเพศ"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    auto prefs = screen.await(packages::os::SharedPreferences::getInstance());
+    screen.await(prefs->setString("language", c.language));
+    signIn({{fields::kUserGender, "Male"}});
+    tester().pumpWidget(make<SizedBox>({}));
+    showScreen(make<EditProfileScreen>());
+    const auto& dropdown = find::byKey(valueKey("edit_profile_gender"))
+                               .widget<DropdownButtonFormField<std::string>>();
+    std::vector<std::string> labels;
+    for (const auto& item : dropdown.props.items)
+      labels.push_back(std::dynamic_pointer_cast<const Text>(item.child)->props.data);
+    EXPECT_EQ(labels, c.labels);
+    EXPECT_EQ(dropdown.props.value, std::optional<std::string>("Male"));
     userStream.cancel();
   }
 }
