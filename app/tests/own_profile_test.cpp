@@ -386,8 +386,8 @@ TEST_F(OwnProfileTest, GenderEntriesAddTheTranslationOutsideEnglish) {
     signIn({{fields::kUserGender, "Male"}});
     tester().pumpWidget(make<SizedBox>({}));
     showScreen(make<EditProfileScreen>());
-    const auto& dropdown = find::byKey(valueKey("edit_profile_gender"))
-                               .widget<DropdownButtonFormField<std::string>>();
+    const auto& dropdown =
+        find::byKey(valueKey("edit_profile_gender")).widget<DropdownButtonFormField<std::string>>();
     std::vector<std::string> labels;
     for (const auto& item : dropdown.props.items)
       labels.push_back(std::dynamic_pointer_cast<const Text>(item.child)->props.data);
