@@ -18,7 +18,12 @@ void openFlagUserDialog(const std::string& userId) {
 }
 
 std::optional<packages::os::ImagePicker> imagePicker() {
-  return std::nullopt;
+  try {
+    return AppHelper::imagePicker();
+  } catch (const toolkit::Error& error) {
+    if (error.kind() != toolkit::ErrorKind::uninitialised) throw;
+    return std::nullopt;
+  }
 }
 
 }  // namespace app::talking_links
