@@ -217,10 +217,14 @@ void BM_ChatDelivery(benchmark::State& state) {
   receiver.screen.pumpUntilFound(find::byType<app::ChatScreen>());
   receiver.screen.tester().pump(std::chrono::milliseconds(600));
   receiver.screen.settle();
+  double slowest = 0;
   for (auto _ : state) {
-    state.SetIterationTime(receiver.deliver(
-        "chat", [](const std::string& text) { return find::text(text).exists(); }));
+    const double seconds =
+        receiver.deliver("chat", [](const std::string& text) { return find::text(text).exists(); });
+    slowest = std::max(slowest, seconds);
+    state.SetIterationTime(seconds);
   }
+  state.counters["slowest_ms"] = slowest * 1e3;
 }
 BENCHMARK(BM_ChatDelivery)->UseManualTime()->Unit(benchmark::kMillisecond);
 
