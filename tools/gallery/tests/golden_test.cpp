@@ -5,6 +5,7 @@
 // is meant to look different; look at every rewritten image before committing it).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -15,6 +16,7 @@
 #include "toolkit/painting/bitmap.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/widget_tester.h"
+#include "toolkit/widgets/rendering/box.h"
 
 namespace gallery {
 namespace {
@@ -27,6 +29,26 @@ constexpr int kTolerance = 1;
 bool updating() {
   const char* v = std::getenv("ORVELLA_GOLDEN_UPDATE");
   return v && *v && std::string(v) != "0";
+}
+
+std::string hex(Color c) {
+  char buf[12];
+  std::snprintf(buf, sizeof buf, "%08X", unsigned(c.value));
+  return buf;
+}
+
+// Where the first few pixels differ, as "x,y drawn/stored".
+std::string firstDifferences(const Bitmap& a, const Bitmap& b) {
+  std::string out;
+  int shown = 0;
+  for (int y = 0; y < a.height() && shown < 4; ++y) {
+    for (int x = 0; x < a.width() && shown < 4; ++x) {
+      if (colorsNear(a.colorAt(x, y), b.colorAt(x, y), kTolerance)) continue;
+      out += (shown++ ? " " : "") + std::to_string(x) + "," + std::to_string(y) + " " +
+             hex(a.colorAt(x, y)) + "/" + hex(b.colorAt(x, y));
+    }
+  }
+  return out;
 }
 
 // Compares the frame with the stored image `file`; on a difference the frame is written to the
@@ -51,7 +73,7 @@ void expectMatchesGolden(const Bitmap& frame, const std::string& file) {
   }
   ADD_FAILURE() << file << ": " << diff.differingPixels << " pixels differ by more than "
                 << kTolerance << " (largest channel difference " << diff.maxChannelDelta
-                << "); drawn: " << actual;
+                << "), first at " << firstDifferences(frame, expected) << "; drawn: " << actual;
 }
 
 using Case = std::tuple<size_t, Brightness, int>;  // scene index, brightness, ratio in percent
@@ -66,6 +88,13 @@ TEST_P(GoldenTest, DrawsTheStoredPixels) {
   WidgetTester tester(
       gallery_common::windowOptions(page.size, brightness, {{"en", "US"}}, percent / 100.0));
   tester.pumpWidget(page.build(paletteFor(brightness)));
+  expectMatchesGolden(tester.frame(), base + ".png");
+  // Painted again, twice: later frames draw from what the first ones cached (scaled images,
+  // shadows) and may repaint only part of the window.
+  for (int i = 0; i < 2; ++i) {
+    tester.engine().rootRenderBox()->markNeedsPaint();
+    tester.pump();
+  }
   expectMatchesGolden(tester.frame(), base + ".png");
   if (!page.tapKey.empty()) {
     // The frame after a tap repaints a few boxes of an unchanged screen.
