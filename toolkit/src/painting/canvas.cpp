@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "cairo_util.h"
+#include "gradient_tiles.h"
 #include "image_impl.h"
 #include "paragraph_impl.h"
 #include "round_clips.h"
-#include "scaled_images.h"
 #include "rrect_geometry.h"
+#include "scaled_images.h"
 #include "shadow_mask.h"
 
 namespace toolkit {
@@ -124,6 +125,35 @@ void applyPaint(cairo_t* cr, const Paint& p) {
                             : p.strokeJoin == StrokeJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
                                                                 : CAIRO_LINE_JOIN_MITER);
   }
+}
+
+// Fills the current path with the paint's gradient from a cached tile, where the transform is a
+// plain scale and translation; `bounds` is what the path covers (user space). False when the
+// caller must fill it directly.
+bool fillFromGradientTile(cairo_t* cr, const Paint& p, const Rect& bounds) {
+  if (!p.shader || p.shader->stops.empty() || p.style != PaintStyle::fill ||
+      p.blendMode != BlendMode::srcOver) {
+    return false;
+  }
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return false;
+  auto dev = [&m](Offset o) { return Offset{m.xx * o.dx + m.x0, m.yy * o.dy + m.y0}; };
+  LinearGradient g = *p.shader;
+  g.from = dev(g.from);
+  g.to = dev(g.to);
+  const Offset tl = dev(bounds.topLeft()), br = dev({bounds.right, bounds.bottom});
+  const GradientTile tile = gradientTile(g, p.color.opacity(), {tl.dx, tl.dy, br.dx, br.dy});
+  if (!tile.surface) return false;
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_set_antialias(cr, p.antiAlias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  // The tile is placed in device pixels; the path already is in them.
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, tile.surface, tile.x, tile.y);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_set_matrix(cr, &m);
+  cairo_fill(cr);
+  return true;
 }
 
 void finish(cairo_t* cr, const Paint& p) {
@@ -350,10 +380,9 @@ void Canvas::clipRRect(const RRect& rr, bool antiAlias) {
     const BorderRadius f = fittedRadii(rr);
     auto scaled = [&m](Radius r) { return Radius{r.x * m.xx, r.y * m.yy}; };
     const Rect& r = rr.rect;
-    const RRect device{{m.xx * r.left + m.x0, m.yy * r.top + m.y0, m.xx * r.right + m.x0,
-                        m.yy * r.bottom + m.y0},
-                       {scaled(f.topLeft), scaled(f.topRight), scaled(f.bottomLeft),
-                        scaled(f.bottomRight)}};
+    const RRect device{
+        {m.xx * r.left + m.x0, m.yy * r.top + m.y0, m.xx * r.right + m.x0, m.yy * r.bottom + m.y0},
+        {scaled(f.topLeft), scaled(f.topRight), scaled(f.bottomLeft), scaled(f.bottomRight)}};
     const double l = std::floor(device.rect.left), t = std::floor(device.rect.top);
     cairo_identity_matrix(cr);
     cairo_new_path(cr);
@@ -424,7 +453,7 @@ void Canvas::drawRect(const Rect& r, const Paint& p) {
   cairo_t* cr = impl_->cr;
   cairo_new_path(cr);
   cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
-  finish(cr, p);
+  if (!fillFromGradientTile(cr, p, r)) finish(cr, p);
 }
 
 void Canvas::drawRRect(const RRect& rr, const Paint& p) {
@@ -432,7 +461,7 @@ void Canvas::drawRRect(const RRect& rr, const Paint& p) {
   cairo_t* cr = impl_->cr;
   cairo_new_path(cr);
   rrectPath(cr, rr);
-  finish(cr, p);
+  if (!fillFromGradientTile(cr, p, rr.rect)) finish(cr, p);
 }
 
 void Canvas::drawDRRect(const RRect& outer, const RRect& inner, const Paint& p) {
@@ -463,8 +492,8 @@ void Canvas::drawOval(const Rect& b, const Paint& p) {
 void Canvas::drawLine(Offset a, Offset b, const Paint& p) {
   Paint stroke = p;
   stroke.style = PaintStyle::stroke;
-  DrawScope scope(*impl_, painted({std::min(a.dx, b.dx), std::min(a.dy, b.dy),
-                                   std::max(a.dx, b.dx), std::max(a.dy, b.dy)},
+  DrawScope scope(*impl_, painted({std::min(a.dx, b.dx), std::min(a.dy, b.dy), std::max(a.dx, b.dx),
+                                   std::max(a.dy, b.dy)},
                                   stroke));
   cairo_t* cr = impl_->cr;
   cairo_new_path(cr);

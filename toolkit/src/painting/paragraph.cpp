@@ -593,8 +593,7 @@ Rect paragraphInkBounds(const Paragraph& paragraph, Offset offset) {
   PangoRectangle ink;
   pango_layout_get_extents(paragraph.impl().layout, &ink, nullptr);
   const double s = 1.0 / PANGO_SCALE;
-  return Rect::fromLTWH(offset.dx + ink.x * s, offset.dy + ink.y * s, ink.width * s,
-                        ink.height * s)
+  return Rect::fromLTWH(offset.dx + ink.x * s, offset.dy + ink.y * s, ink.width * s, ink.height * s)
       .inflate(1);
 }
 

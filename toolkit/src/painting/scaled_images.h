@@ -19,9 +19,9 @@ struct ScaledImage {
 };
 
 // `image`'s `src` rectangle (image pixels) as drawn into `device` (device pixels) with `filter`
-// and edges clamped, filling every pixel `device` touches: the caller clips to `device`. Null the first time a drawing is asked for (it may never come back: an
-// animation's frames), so the caller draws directly; cached from the second. Valid until the next
-// call.
+// and edges clamped, filling every pixel `device` touches: the caller clips to `device`. Null the
+// first time a drawing is asked for (it may never come back: an animation's frames), so the caller
+// draws directly; cached from the second. Valid until the next call.
 ScaledImage scaledImage(const std::shared_ptr<const Image::Impl>& image, const Rect& src,
                         const Rect& device, cairo_filter_t filter);
 

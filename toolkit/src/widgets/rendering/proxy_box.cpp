@@ -373,8 +373,8 @@ void RenderDecoratedBox::setDecoration(const BoxDecoration& d, DecorationPositio
 
 bool RenderDecoratedBox::paintsOpaqueCover() const {
   const BoxDecoration& d = decoration_;
-  const bool opaqueBox = d.shape == BoxShape::rectangle && d.borderRadius.isZero() &&
-                         !d.gradient && d.color && d.color->alpha() == 255 && !size_.isEmpty();
+  const bool opaqueBox = d.shape == BoxShape::rectangle && d.borderRadius.isZero() && !d.gradient &&
+                         d.color && d.color->alpha() == 255 && !size_.isEmpty();
   return opaqueBox || (child_ && child_->paintsOpaqueCover());
 }
 
