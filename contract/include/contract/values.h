@@ -1,6 +1,7 @@
 #pragma once
 
 // How document values cross a channel, shared by the app-side clients and the bridge plugins.
+// Error codes are in errors.h.
 //
 //   null                 -> null
 //   boolean              -> bool
@@ -25,7 +26,7 @@
 
 #include "engine/messaging/encodable_value.h"
 
-namespace backend_wire {
+namespace contract {
 
 enum class Tag : std::int32_t {
   kTimestamp = 1,
@@ -48,17 +49,4 @@ inline std::optional<std::pair<Tag, const engine::EncodableValue*>> readTagged(
                         &map.front().second);
 }
 
-// Error codes every backend channel answers with (MethodError::code).
-inline constexpr const char* kBadRequest = "bad-request";  // malformed message or arguments
-inline constexpr const char* kInvalidArgument = "invalid-argument";  // refused by the store
-inline constexpr const char* kNotFound = "not-found";                // document missing
-inline constexpr const char* kObjectNotFound = "object-not-found";   // stored file missing
-inline constexpr const char* kCorrupt = "corrupt";
-inline constexpr const char* kNewerSchema = "newer-schema";
-inline constexpr const char* kIo = "io";
-// A transaction's read has changed since; nothing was written and the caller may try again.
-inline constexpr const char* kAborted = "aborted";
-inline constexpr const char* kInternal = "internal";
-inline constexpr const char* kUnavailable = "unavailable";  // the backend could not be opened
-
-}  // namespace backend_wire
+}  // namespace contract

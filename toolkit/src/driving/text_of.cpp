@@ -1,8 +1,8 @@
-#include "text_of.h"
+#include "toolkit/driving/text_of.h"
 
 #include "toolkit/widgets/widgets/text.h"
 
-namespace toolkit::testing_detail {
+namespace toolkit {
 
 std::optional<std::string> textOf(const Element& element) {
   const Widget& w = element.widget();
@@ -19,4 +19,4 @@ std::optional<std::string> textOf(const Element& element) {
   return std::nullopt;
 }
 
-}  // namespace toolkit::testing_detail
+}  // namespace toolkit

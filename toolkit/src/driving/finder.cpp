@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "text_of.h"
+#include "toolkit/driving/text_of.h"
 #include "toolkit/shell/icon_glyph.h"
 #include "toolkit/widgets/rendering/box.h"
 
@@ -33,14 +33,14 @@ bool isAncestorOf(const Element& maybeAncestor, const Element& e) {
 
 }  // namespace
 
-namespace testing_detail {
+namespace finder_detail {
 std::string demangle(const std::type_info& type) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> name(
       abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
   return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
-}  // namespace testing_detail
+}  // namespace finder_detail
 
 Finder::Finder(std::string description, Evaluate evaluate)
     : description_(std::move(description)), evaluate_(std::move(evaluate)) {}
@@ -110,7 +110,8 @@ FinderRootScope::~FinderRootScope() {
 
 Element* FinderRootScope::currentRoot() {
   if (!currentScope) {
-    throw std::logic_error("a finder was evaluated with no WidgetTester alive on this thread");
+    throw std::logic_error(
+        "a finder was evaluated with no WidgetTester or driver alive on this thread");
   }
   return currentScope->root_();
 }
@@ -121,6 +122,13 @@ Finder byKey(const KeyPtr& key) {
   std::string description = "key " + (key ? key->describe() : std::string("(none)"));
   return Finder::where(std::move(description),
                        [key](const Element& e) { return key && keysEqual(e.widget().key(), key); });
+}
+
+Finder byTypeName(std::string typeName) {
+  std::string description = "type " + typeName;
+  return Finder::where(std::move(description), [typeName = std::move(typeName)](const Element& e) {
+    return e.widget().typeName() == typeName;
+  });
 }
 
 Finder byWidget(const WidgetPtr& widget) {
@@ -152,7 +160,7 @@ Finder byIcon(IconData icon) {
 Finder text(std::string text) {
   std::string description = "text \"" + text + "\"";
   return Finder::where(std::move(description), [text = std::move(text)](const Element& e) {
-    std::optional<std::string> shown = testing_detail::textOf(e);
+    std::optional<std::string> shown = textOf(e);
     return shown && *shown == text;
   });
 }
@@ -160,7 +168,7 @@ Finder text(std::string text) {
 Finder textContaining(std::string part) {
   std::string description = "text containing \"" + part + "\"";
   return Finder::where(std::move(description), [part = std::move(part)](const Element& e) {
-    std::optional<std::string> shown = testing_detail::textOf(e);
+    std::optional<std::string> shown = textOf(e);
     return shown && shown->find(part) != std::string::npos;
   });
 }

@@ -19,11 +19,32 @@
 // Events, plugin -> app, as method calls on kEventsChannel:
 //   "progress"       {upload: int64, transferred: int64, total: int64}
 //
-// A missing object answers object-not-found.
+// A missing object answers object-not-found; error codes are those of errors.h.
 
-namespace backend_wire::storage {
+namespace contract::storage {
 
 inline constexpr const char* kChannel = "orvella/backend/storage";
 inline constexpr const char* kEventsChannel = "orvella/backend/storage/events";
 
-}  // namespace backend_wire::storage
+namespace method {
+inline constexpr const char* kPutFile = "putFile";
+inline constexpr const char* kDownloadUrl = "downloadUrl";
+inline constexpr const char* kDelete = "delete";
+inline constexpr const char* kResolve = "resolve";
+inline constexpr const char* kLocalFile = "localFile";
+}  // namespace method
+
+namespace event {
+inline constexpr const char* kProgress = "progress";
+}  // namespace event
+
+namespace key {
+inline constexpr const char* kPath = "path";
+inline constexpr const char* kUrl = "url";
+inline constexpr const char* kUpload = "upload";
+inline constexpr const char* kLocalFile = "localFile";
+inline constexpr const char* kTransferred = "transferred";
+inline constexpr const char* kTotal = "total";
+}  // namespace key
+
+}  // namespace contract::storage

@@ -1,4 +1,4 @@
-// What text an element shows, for the text finders.
+// What text an element shows, for the text finders and for reading a screen's texts.
 #pragma once
 
 #include <optional>
@@ -6,10 +6,10 @@
 
 #include "toolkit/widgets/framework/element.h"
 
-namespace toolkit::testing_detail {
+namespace toolkit {
 
 // The plain text of a Text widget, or of a RichText that no Text built (a Text's own RichText
 // would otherwise make every text match twice); nothing for any other element.
 std::optional<std::string> textOf(const Element& element);
 
-}  // namespace toolkit::testing_detail
+}  // namespace toolkit

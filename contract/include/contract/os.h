@@ -2,7 +2,7 @@
 
 // Channel and method names shared by the outside plugins and their app-side clients. Arguments
 // and replies use the standard codec; every argument record is a map with string keys.
-namespace plugins::os::channels {
+namespace contract::os {
 
 // "openFile" {"typeGroups": [{"label": str, "extensions": [str...]}...], "title"?: str}
 //   -> the chosen file's path (str), or null when the user cancelled.
@@ -21,9 +21,18 @@ inline constexpr const char* kUrlLauncher = "orvella/url_launcher";
 inline constexpr const char* kCanLaunch = "canLaunch";
 inline constexpr const char* kLaunch = "launch";
 
-// Error codes the plugins answer with.
-inline constexpr const char* kBadArguments = "bad-arguments";
-inline constexpr const char* kUnsupportedUrl = "unsupported-url";
-inline constexpr const char* kPlatformError = "platform-error";
+// Argument names.
+namespace key {
+inline constexpr const char* kTypeGroups = "typeGroups";
+inline constexpr const char* kLabel = "label";
+inline constexpr const char* kExtensions = "extensions";
+inline constexpr const char* kTitle = "title";
+inline constexpr const char* kText = "text";
+inline constexpr const char* kSubject = "subject";
+inline constexpr const char* kUrl = "url";
+}  // namespace key
 
-}  // namespace plugins::os::channels
+// Error codes are those of errors.h: bad-request, unsupported-url, platform-error and
+// already-active.
+
+}  // namespace contract::os
