@@ -494,10 +494,12 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
     return detail::decodeDocument(s.blob(0));
   }
 
-  // Rows of the plan from the database, at most `limit` (-1: all).
-  std::vector<Row> runPlan(const Plan& plan, int64_t limit) {
+  // Rows of the plan from the database, at most `limit` (-1: all); their index keys only when
+  // `withKeys` (to merge pending documents in).
+  std::vector<Row> runPlan(const Plan& plan, int64_t limit, bool withKeys = false) {
     std::vector<Row> rows;
     if (plan.noMatch) return rows;
+    if (limit > 0) rows.reserve(static_cast<size_t>(std::min<int64_t>(limit, 1000)));
     if (!plan.useIndex) {
       auto s =
           db.prepare("SELECT id, data FROM docs WHERE coll = ?1 AND id > ?2 ORDER BY id LIMIT ?3");
@@ -512,8 +514,8 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
       s.bind(1, def).bind(2, plan.collection).bindBlob(3, plan.boundKey).bind(4, plan.boundId);
       s.bindBlob(5, plan.descending ? plan.prefix : upper).bind(6, limit);
       while (s.step()) {
-        rows.push_back(
-            {std::string(s.blob(0)), std::string(s.text(1)), detail::decodeDocument(s.blob(2))});
+        rows.push_back({withKeys ? std::string(s.blob(0)) : std::string(), std::string(s.text(1)),
+                        detail::decodeDocument(s.blob(2))});
       }
     };
     if (plan.descending) {
@@ -576,7 +578,7 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
         if (k.coll == plan.collection) ++extra;
     }
     int64_t limit = plan.limit < 0 ? -1 : plan.limit + static_cast<int64_t>(extra);
-    std::vector<Row> rows = runPlan(plan, limit);
+    std::vector<Row> rows = runPlan(plan, limit, extra > 0);
     if (extra == 0) {
       if (plan.limit >= 0 && rows.size() > static_cast<size_t>(plan.limit)) rows.resize(plan.limit);
       return rows;
