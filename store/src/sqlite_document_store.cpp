@@ -436,32 +436,43 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
     return spec;
   }
 
+  // The id of the index of this spec, or -1 when the known definitions have none.
+  int64_t findIndex(const IndexSpec& spec) const {
+    auto it = indexes.find(spec.group);
+    if (it != indexes.end())
+      for (const auto& [id, s] : it->second)
+        if (s == spec) return id;
+    return -1;
+  }
+
   // The id of the index serving this spec, creating and filling it on first use.
   int64_t ensureIndex(const IndexSpec& spec) {
-    auto find = [&]() -> int64_t {
-      auto it = indexes.find(spec.group);
-      if (it != indexes.end())
-        for (const auto& [id, s] : it->second)
-          if (s == spec) return id;
-      return -1;
-    };
-    int64_t id = find();
+    int64_t id = findIndex(spec);
     if (id >= 0) return id;
     refreshIndexes();
-    id = find();
+    id = findIndex(spec);
     if (id >= 0) return id;
+    createIndexes({spec});
+    return findIndex(spec);
+  }
 
+  // Creates the indexes of these specs that do not exist yet, each filled from the documents
+  // of its group, in one transaction.
+  void createIndexes(const std::vector<IndexSpec>& specs) {
     db.exec("BEGIN IMMEDIATE");
     try {
       indexVersion = -1;
-      refreshIndexes();  // another process may have made it meanwhile
-      id = find();
-      if (id < 0) {
+      refreshIndexes();  // another process may have made some meanwhile
+      bool made = false;
+      for (const IndexSpec& spec : specs) {
+        if (findIndex(spec) >= 0) continue;
         {
           auto ins = db.prepare("INSERT INTO index_defs(grp, spec) VALUES (?1, ?2)");
           ins.bind(1, spec.group).bind(2, spec.serialise()).run();
         }
-        id = sqlite3_last_insert_rowid(db.get());
+        const int64_t id = sqlite3_last_insert_rowid(db.get());
+        indexes[spec.group].emplace_back(id, spec);
+        made = true;
         auto scan = db.prepare("SELECT coll, id, data FROM docs WHERE grp = ?1");
         scan.bind(1, spec.group);
         while (scan.step()) {
@@ -472,8 +483,8 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
             ins.bind(1, id).bind(2, scan.text(0)).bindBlob(3, *key).bind(4, scan.text(1)).run();
           }
         }
-        db.exec("UPDATE meta SET value = value + 1 WHERE key = 'index_version'");
       }
+      if (made) db.exec("UPDATE meta SET value = value + 1 WHERE key = 'index_version'");
       db.exec("COMMIT");
     } catch (...) {
       sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -482,7 +493,18 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
     }
     indexVersion = -1;
     refreshIndexes();
-    return id;
+  }
+
+  // Makes the declared indexes that are missing; a folder that has them all costs one read.
+  void declareIndexes(const std::vector<IndexDeclaration>& declarations) {
+    if (declarations.empty()) return;
+    std::vector<IndexSpec> specs;
+    for (const auto& d : declarations)
+      specs.push_back(detail::declaredSpec(d));
+    std::lock_guard lock(dbMutex);
+    refreshIndexes();
+    std::erase_if(specs, [&](const IndexSpec& s) { return findIndex(s) >= 0; });
+    if (!specs.empty()) createIndexes(specs);
   }
 
   // ---------- reads (dbMutex held) ----------
@@ -975,6 +997,7 @@ std::unique_ptr<SqliteDocumentStore> SqliteDocumentStore::open(
   impl->dir = backendDir;
   impl->options = options;
   impl->openDatabase();
+  impl->declareIndexes(impl->options.indexes);
   impl->start();
   return std::unique_ptr<SqliteDocumentStore>(new SqliteDocumentStore(std::move(impl)));
 }
