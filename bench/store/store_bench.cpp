@@ -357,10 +357,12 @@ void BM_ListenerCrossProcess(benchmark::State& state) {
       state.SkipWithError("listener did not see the other process's write");
       break;
     }
-    const double after = static_cast<double>(heardAt - committed) / 1e6;
+    // The wake-up goes out inside the writer's commit call, so the listener may hear of it
+    // before that call has returned: such a delivery counts as 0.
+    const double after = std::max(static_cast<double>(heardAt - committed) / 1e6, 0.0);
     afterCommitMs += after;
     withCommitMs += static_cast<double>(heardAt - asked) / 1e6;
-    state.SetIterationTime(std::max(after, 0.0) / 1000);
+    state.SetIterationTime(after / 1000);
   }
   if (state.iterations() > 0) {
     const double its = static_cast<double>(state.iterations());

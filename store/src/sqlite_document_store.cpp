@@ -15,6 +15,7 @@
 #include "codec.h"
 #include "query_plan.h"
 #include "sqlite_util.h"
+#include "wake_signal.h"
 
 namespace store {
 
@@ -252,8 +253,7 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
   Connection pollDb;  // follower thread only
   int64_t lastSeq = 0;
   std::thread follower;
-  std::mutex followerMutex;
-  std::condition_variable followerCv;
+  std::unique_ptr<detail::WakeSignal> wake;  // shared with the folder's other processes
 
   ~Impl() { stop(); }
 
@@ -264,7 +264,7 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
       stopping = true;
     }
     queueCv.notify_all();
-    followerCv.notify_all();
+    if (wake) wake->wakeAll();
     if (follower.joinable()) follower.join();
     if (dispatcher.joinable()) dispatcher.join();
   }
@@ -366,6 +366,7 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
       lastSeq = s.integer(0);
     }
     pollDb.open(file);
+    wake = std::make_unique<detail::WakeSignal>(dir / "documents.wake");
   }
 
   void start() {
@@ -713,6 +714,7 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
         throw;
       }
     }
+    wake->notify();  // after the commit: whoever wakes finds it in the change log
     if (hasListeners()) {
       Task t;
       t.changed = std::move(changed);
@@ -942,13 +944,15 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
 
   // ---------- other processes ----------
 
+  // Follows the change log: woken by other processes' commits, and by the poll interval for
+  // writers that send no wake-up.
   void followLoop() {
     uint64_t dataVersion = 0;
+    uint32_t signalled = wake->current();
     while (true) {
-      {
-        std::unique_lock lock(followerMutex);
-        followerCv.wait_for(lock, options.pollInterval);
-      }
+      wake->wait(signalled, options.pollInterval);
+      // Read before looking, so a commit signalled while we look ends the next wait at once.
+      signalled = wake->current();
       {
         std::lock_guard lock(queueMutex);
         if (stopping) return;
