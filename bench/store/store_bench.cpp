@@ -34,7 +34,9 @@ namespace {
 
 using namespace store;
 
+// ORVELLA_BENCH_USERS=N seeds N users instead (a quicker run, or a larger one).
 int userCount() {
+  if (const char* n = std::getenv("ORVELLA_BENCH_USERS")) return std::max(100, std::atoi(n));
   return std::getenv("ORVELLA_BENCH_SMOKE") ? 1000 : 100000;
 }
 
