@@ -116,6 +116,7 @@ void RenderScrollbar::positionChanged() {
   lastCorrection_ = position_->totalCorrection();
   track_.update(*position_, moved);
   if (look_.opacity > 0) markNeedsPaint();
+  if (input_.onPositionChanged) input_.onPositionChanged(moved);
 }
 
 double RenderScrollbar::visibleFraction() const {
@@ -258,13 +259,9 @@ class ScrollbarState final : public State<Scrollbar> {
     fade_->addListener([this] {
       if (mounted()) setState();
     });
-    listen(widget().props.position);
   }
 
-  void didUpdateWidget(const Scrollbar&) override { listen(widget().props.position); }
-
   void dispose() override {
-    listen(nullptr);
     fadeTimer_.cancel();
     fade_.reset();
   }
@@ -289,45 +286,32 @@ class ScrollbarState final : public State<Scrollbar> {
         .onHover = whenMounted([this](const PointerEvent& e) { hover(e.localPosition); }),
         .opaque = false,
         .child = std::make_shared<ScrollbarBox>(
-            position_, look,
+            p.position, look,
             RenderScrollbar::Input{
                 .onDown =
                     whenMounted([this](Offset local, const PointerEvent&) { pointerDown(local); }),
                 .onMove = whenMounted([this](Offset local) { pointerMove(local); }),
                 .onEnd = whenMounted([this] { pointerEnd(); }),
+                .onPositionChanged = whenMounted([this](double moved) { positionChanged(moved); }),
             },
             p.child),
     });
   }
 
  private:
-  const ScrollPosition* position() const { return position_.get(); }
+  ScrollPosition* pos() const { return widget().props.position.get(); }
 
   bool scrollable() const {
-    return position_ && position_->hasContentDimensions() && range(*position_) > kMinRange;
+    return pos() && pos()->hasContentDimensions() && range(*pos()) > kMinRange;
   }
 
-  void listen(std::shared_ptr<ScrollPosition> p) {
-    if (p == position_) return;
-    if (position_) position_->removeListener(listenerId_);
-    position_ = std::move(p);
-    if (!position_) return;
-    lastPixels_ = position_->pixels();
-    lastCorrection_ = position_->totalCorrection();
-    listenerId_ = position_->addListener(whenMounted([this] { positionChanged(); }));
-  }
-
-  void positionChanged() {
-    const double moved =
-        (position_->pixels() - lastPixels_) - (position_->totalCorrection() - lastCorrection_);
-    lastPixels_ = position_->pixels();
-    lastCorrection_ = position_->totalCorrection();
+  void positionChanged(double moved) {
     if (moved != 0) show();
     // A thumb held at an end keeps the offset there while the estimate is revised.
     if (dragging_ && (dragFraction_ >= 1 || dragFraction_ <= 0)) {
       const double end =
-          dragFraction_ >= 1 ? position_->maxScrollExtent() : position_->minScrollExtent();
-      if (position_->pixels() != end) position_->jumpTo(end);
+          dragFraction_ >= 1 ? pos()->maxScrollExtent() : pos()->minScrollExtent();
+      if (pos()->pixels() != end) pos()->jumpTo(end);
     }
     // The content went from fitting to not (or back): the bar may take presses now.
     if (scrollable() != wasScrollable_) setState([&] { wasScrollable_ = scrollable(); });
@@ -398,8 +382,8 @@ class ScrollbarState final : public State<Scrollbar> {
     // Towards the press, a page at a time.
     const double visual = at < thumbStart ? -1 : 1;
     const double direction = widget().props.reverse ? -visual : visual;
-    const double page = position_->viewportDimension() * kPageFraction;
-    (void)position_->animateTo(position_->pixels() + direction * page, kPageDuration,
+    const double page = pos()->viewportDimension() * kPageFraction;
+    (void)pos()->animateTo(pos()->pixels() + direction * page, kPageDuration,
                                curves::easeInOut);
   }
 
@@ -409,7 +393,7 @@ class ScrollbarState final : public State<Scrollbar> {
         std::clamp(dragStartPosition_ + (mainOfLocal(local) - dragStart_) / dragTravel_, 0.0, 1.0);
     dragFraction_ = widget().props.reverse ? 1 - visual : visual;
     const RenderScrollbar* b = bar();
-    if (b) position_->jumpTo(b->track().pixelsFor(*position_, dragFraction_));
+    if (b) pos()->jumpTo(b->track().pixelsFor(*pos(), dragFraction_));
   }
 
   void pointerEnd() {
@@ -418,9 +402,6 @@ class ScrollbarState final : public State<Scrollbar> {
     scheduleFade();
   }
 
-  std::shared_ptr<ScrollPosition> position_{};
-  ChangeNotifier::ListenerId listenerId_ = 0;
-  double lastPixels_ = 0, lastCorrection_ = 0;
   bool wasScrollable_ = false;
   std::unique_ptr<AnimationController> fade_{};
   Timer fadeTimer_{};

@@ -62,6 +62,9 @@ class RenderScrollbar final : public RenderProxyBox, public GestureArenaMember {
     std::function<void(Offset local, const PointerEvent&)> onDown{};
     std::function<void(Offset local)> onMove{};
     std::function<void()> onEnd{};
+    // After every change of the position; `moved` is the part that showed on screen (a
+    // correction of an estimate moves nothing).
+    std::function<void(double moved)> onPositionChanged{};
   };
 
   ~RenderScrollbar() override;
