@@ -309,8 +309,7 @@ class ScrollbarState final : public State<Scrollbar> {
     if (moved != 0) show();
     // A thumb held at an end keeps the offset there while the estimate is revised.
     if (dragging_ && (dragFraction_ >= 1 || dragFraction_ <= 0)) {
-      const double end =
-          dragFraction_ >= 1 ? pos()->maxScrollExtent() : pos()->minScrollExtent();
+      const double end = dragFraction_ >= 1 ? pos()->maxScrollExtent() : pos()->minScrollExtent();
       if (pos()->pixels() != end) pos()->jumpTo(end);
     }
     // The content went from fitting to not (or back): the bar may take presses now.
@@ -383,8 +382,7 @@ class ScrollbarState final : public State<Scrollbar> {
     const double visual = at < thumbStart ? -1 : 1;
     const double direction = widget().props.reverse ? -visual : visual;
     const double page = pos()->viewportDimension() * kPageFraction;
-    (void)pos()->animateTo(pos()->pixels() + direction * page, kPageDuration,
-                               curves::easeInOut);
+    (void)pos()->animateTo(pos()->pixels() + direction * page, kPageDuration, curves::easeInOut);
   }
 
   void pointerMove(Offset local) {
