@@ -9,7 +9,10 @@
 //   cold: the Wine session's server stopped before each start, as after a reboot or the first
 //         start of the day;
 //   warm: the server of the previous start still up, as when the program is restarted.
+// Counters: program_cpu_ms, the processor time of the program's own process (its threads, not
+// the wine server's); probe_cpu_ms, the screen watcher's, which runs beside it.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -42,6 +45,13 @@ bool waitForText(const fs::path& file, const std::string& text, Clock::time_poin
   return false;
 }
 
+double childrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 bool waitForFirstFrame(const fs::path& trace, Clock::time_point until) {
   return waitForText(trace, "first frame callback", until);
 }
@@ -57,19 +67,26 @@ void BM_StartToFirstFrame(benchmark::State& state) {
                            {{"ORVELLA_ENGINE_TRACE", trace.string()}}, wine.dir() / "host.out");
     waitForFirstFrame(trace, Clock::now() + std::chrono::seconds(120));
   }
+  double programCpuTotal = 0;
   for (auto _ : state) {
     if (cold) wine.stopServer();
     fs::remove(trace);
+    const double cpuBefore = childrenCpuSeconds();
     auto started = Clock::now();
-    auto host = wine.start({(program / "orvellachat.exe").string()}, program,
-                           {{"ORVELLA_ENGINE_TRACE", trace.string()}}, wine.dir() / "host.out");
+    std::optional<host_testing::Process> host =
+        wine.start({(program / "orvellachat.exe").string()}, program,
+                   {{"ORVELLA_ENGINE_TRACE", trace.string()}}, wine.dir() / "host.out");
     if (!waitForFirstFrame(trace, started + std::chrono::seconds(120))) {
       state.SkipWithError("no first frame within 120 s");
       break;
     }
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
-    // Leaving scope kills the program; the server stays up for the next warm start.
+    // Killing the program reaps it; the server stays up for the next warm start.
+    host.reset();
+    programCpuTotal += childrenCpuSeconds() - cpuBefore;
   }
+  state.counters["program_cpu_ms"] =
+      benchmark::Counter(programCpuTotal * 1000, benchmark::Counter::kAvgIterations);
 }
 
 // --- The real app ---------------------------------------------------------------------------
@@ -163,18 +180,21 @@ void BM_RealAppToHome(benchmark::State& state) {
   }
 
   const std::string probeOut = (wine.dir() / "home-probe.out").string();
-  double firstFrameTotal = 0;
+  double firstFrameTotal = 0, programCpuTotal = 0, probeCpuTotal = 0;
   for (auto _ : state) {
     if (cold) wine.stopServer();
     fs::remove(trace);
     fs::remove(probeOut);
+    // The program's own processor time: what its reaped processes used (the probe is reaped
+    // first and left out; the wine server is not a child).
+    double cpuBefore = childrenCpuSeconds();
     auto started = Clock::now();
-    auto host = startProgram();
+    std::optional<host_testing::Process> host(startProgram());
     const std::string seen = "pixel " + std::to_string(home->x) + " " + std::to_string(home->y) +
                              " " + std::to_string(home->r) + " " + std::to_string(home->g) + " " +
                              std::to_string(home->b);
     // The probe watches the screen from its own process in the session.
-    host_testing::Process probe =
+    std::optional<host_testing::Process> probe =
         wine.start({ORVELLA_HOST_PROBE, "wait-window", "120000", "wait-pixel", "120000",
                     std::to_string(home->x), std::to_string(home->y), std::to_string(home->r),
                     std::to_string(home->g), std::to_string(home->b)},
@@ -196,9 +216,19 @@ void BM_RealAppToHome(benchmark::State& state) {
     }
     state.SetIterationTime(std::chrono::duration<double>(*shown - started).count());
     if (firstFrame) firstFrameTotal += std::chrono::duration<double>(*firstFrame - started).count();
+    // Killed at once: the little it does after the home frame is within the measure's noise.
+    probe.reset();
+    const double afterProbe = childrenCpuSeconds();
+    host.reset();
+    programCpuTotal += childrenCpuSeconds() - afterProbe;
+    probeCpuTotal += afterProbe - cpuBefore;
   }
   state.counters["first_frame_ms"] =
       benchmark::Counter(firstFrameTotal * 1000, benchmark::Counter::kAvgIterations);
+  state.counters["program_cpu_ms"] =
+      benchmark::Counter(programCpuTotal * 1000, benchmark::Counter::kAvgIterations);
+  state.counters["probe_cpu_ms"] =
+      benchmark::Counter(probeCpuTotal * 1000, benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace
@@ -206,18 +236,17 @@ void BM_RealAppToHome(benchmark::State& state) {
 int main(int argc, char** argv) {
   const bool smoke = std::getenv("ORVELLA_BENCH_SMOKE") != nullptr;
   const int iterations = smoke ? 1 : 10;
-  for (auto [name, cold] :
-       {std::pair{"BM_StartToFirstFrame/warm", 0}, std::pair{"BM_StartToFirstFrame/cold", 1}}) {
-    benchmark::RegisterBenchmark(name, BM_StartToFirstFrame)
-        ->Arg(cold)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(iterations);
-  }
-  for (auto [name, cold] :
-       {std::pair{"BM_RealAppToHome/warm", 0}, std::pair{"BM_RealAppToHome/cold", 1}}) {
-    benchmark::RegisterBenchmark(name, BM_RealAppToHome)
-        ->Arg(cold)
+  struct Run {
+    const char* name;
+    void (*function)(benchmark::State&);
+    int cold;
+  };
+  for (const Run& run : {Run{"BM_StartToFirstFrame/warm", BM_StartToFirstFrame, 0},
+                         Run{"BM_StartToFirstFrame/cold", BM_StartToFirstFrame, 1},
+                         Run{"BM_RealAppToHome/warm", BM_RealAppToHome, 0},
+                         Run{"BM_RealAppToHome/cold", BM_RealAppToHome, 1}}) {
+    benchmark::RegisterBenchmark(run.name, run.function)
+        ->Arg(run.cold)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(iterations);
