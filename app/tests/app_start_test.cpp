@@ -63,6 +63,10 @@ class AppStartTest : public testing::ScreenTest {
     process = std::make_unique<AppProcess>();
     started = process->start(environment());
   }
+  // The whole start runs in these waits (fonts, store, routing): generous for slow runs.
+  bool pumpUntil(const std::function<bool()>& done) {
+    return screen.pumpUntil(done, std::chrono::seconds(60));
+  }
   bool onlyRoute(const Finder& screen) {
     return screen.exists() && routesOf(tester()).count() == 1;
   }

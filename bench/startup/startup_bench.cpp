@@ -35,6 +35,12 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSeededUsers = 100'000;
+// A smoke run (the test suite's) only checks that the road works, on a small backend.
+constexpr int kSmokeUsers = 500;
+
+int seededUsers() {
+  return std::getenv("ORVELLA_BENCH_SMOKE") != nullptr ? kSmokeUsers : kSeededUsers;
+}
 constexpr uint64_t kSeed = 1;
 
 bool waitForText(const fs::path& file, const std::string& text, Clock::time_point until) {
@@ -95,18 +101,18 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 // Users have no photos: the first frame of the home screen is drawn before any photo loads.
 fs::path seededBackend() {
   const fs::path dir =
-      fs::path(ORVELLA_STARTUP_BENCH_STATE) / ("backend-" + std::to_string(kSeededUsers));
+      fs::path(ORVELLA_STARTUP_BENCH_STATE) / ("backend-" + std::to_string(seededUsers()));
   const fs::path done = dir / "seeded";
   if (fs::exists(done)) return dir;
   fs::remove_all(dir);
   fs::create_directories(dir);
   auto db = store::SqliteDocumentStore::open(dir);
   seed::SeedOptions options;
-  options.users = kSeededUsers;
+  options.users = seededUsers();
   options.seed = kSeed;
-  std::fprintf(stderr, "seeding %d users into %s (once)\n", kSeededUsers, dir.c_str());
+  std::fprintf(stderr, "seeding %d users into %s (once)\n", options.users, dir.c_str());
   seed::seedBackend(*db, nullptr, options);
-  std::ofstream(done) << kSeededUsers << "\n";
+  std::ofstream(done) << options.users << "\n";
   return dir;
 }
 
