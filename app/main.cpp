@@ -7,13 +7,20 @@
 #include "app_start.h"
 #include "backend/core.h"
 #include "engine/app_abi.h"
+#include "toolkit/driver/test_driver.h"
 #include "toolkit/embedding/embedded_app.h"
 
 namespace {
 
 // What the app keeps for the whole run; released at shutdown while the loop still lives.
-std::unique_ptr<app::AppProcess>& process() {
-  static std::unique_ptr<app::AppProcess> instance;
+struct Running {
+  app::AppProcess app;
+  // Only in test builds started with the driver's setting; stopped first at shutdown.
+  std::unique_ptr<toolkit::TestDriver> driver;
+};
+
+std::unique_ptr<Running>& process() {
+  static std::unique_ptr<Running> instance;
   return instance;
 }
 
@@ -28,8 +35,9 @@ extern "C" __attribute__((visibility("default"))) int orvella_app_create(
       {
           .onStart =
               [](EmbeddedApp& embedded, const std::vector<std::string>&) {
-                process() = std::make_unique<app::AppProcess>();
-                (void)process()->start({
+                process() = std::make_unique<Running>();
+                process()->driver = toolkit::startTestDriverFromEnvironment(embedded.binding());
+                (void)process()->app.start({
                     .messenger = &embedded.messenger(),
                     .loop = &embedded.loop(),
                     .binding = &embedded.binding(),

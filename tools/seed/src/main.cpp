@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "backend_indexes/client_indexes.h"
 #include "start_state.h"
 #include "store/backend_dir.h"
 #include "store/sqlite_document_store.h"
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
     } else {
       backend = store::resolveBackendDir();
     }
-    auto db = store::SqliteDocumentStore::open(backend);
+    auto db = store::SqliteDocumentStore::open(backend, backend_indexes::withClientIndexes());
     if (users > 0) {
       auto files = store::LocalFileStore::open(backend);
       seed::SeedOptions options;
