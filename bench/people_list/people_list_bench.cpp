@@ -2,8 +2,8 @@
 // temporary store holding `range(0)` visits of as many users, their photos stored files:
 //
 //   page frame   scrolled to the end, the next page of 20 read and in place (not measured),
-//                then the frame of the grid with that page: build, layout and paint. Each
-//                iteration is the next page; at the end the list is read again from the top.
+//                then the frame of the grid with that page: build, layout and paint. One
+//                iteration per page, to the end of the list; slowest_ms is the slowest frame.
 //   wheel        one wheel notch near the end of a list holding every record, and its frame
 //
 // Run in Release: people_list_bench --benchmark_repetitions=5
@@ -92,16 +92,20 @@ std::size_t shown() {
   return records ? records->size() : 0;
 }
 
-// Scrolls to the end and waits until the next page is in the grid and drawn (or the list
-// learnt that there is none).
-void nextPage(ScreenHarness& harness) {
+// Scrolls to the end (from the top, so that the position changes) and waits until the next
+// page is in the grid and drawn, or the list learnt that there is none; false when neither
+// happened in time.
+bool nextPage(ScreenHarness& harness) {
   app::PeopleListState& list = listState();
   const std::size_t before = shown();
+  harness.tester().pump();
   const auto& controller = list.scrollController();
+  controller->jumpTo(0);
   controller->jumpTo(controller->position().maxScrollExtent());
-  harness.pumpUntil(
+  const bool moved = harness.pumpUntil(
       [&] { return !list.pageInFlight(0) && (shown() > before || !list.hasMore(0)); });
   harness.tester().pump();
+  return moved;
 }
 
 void BM_PageFrame(benchmark::State& state) {
@@ -111,12 +115,10 @@ void BM_PageFrame(benchmark::State& state) {
   double slowest = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    if (!listState().hasMore(0)) {
-      (void)listState().reload();
-      harness->pumpUntil([] { return shown() == 20 && !listState().pageInFlight(0); });
-      listState().scrollController()->jumpTo(0);
+    if (!nextPage(*harness)) {
+      state.SkipWithError("the next page never came");
+      break;
     }
-    nextPage(*harness);
     state.ResumeTiming();
     const double start = threadCpuMs();
     listState().setState();
@@ -130,8 +132,12 @@ void BM_PageFrame(benchmark::State& state) {
 void BM_WheelNearTheEnd(benchmark::State& state) {
   auto harness = seededHarness(static_cast<int>(state.range(0)));
   harness->pumpUntil([] { return shown() > 0; });
-  while (listState().hasMore(0))
-    nextPage(*harness);
+  while (listState().hasMore(0)) {
+    if (!nextPage(*harness)) {
+      state.SkipWithError("the next page never came");
+      return;
+    }
+  }
   engine::HeadlessEngine& engine = harness->tester().engine();
   double direction = -1;
   int notches = 0;
@@ -148,7 +154,11 @@ void BM_WheelNearTheEnd(benchmark::State& state) {
 
 const int kRecords = smokeRun() ? 45 : 1000;
 
-BENCHMARK(BM_PageFrame)->Arg(kRecords)->Unit(benchmark::kMillisecond);
+// Every page after the first once, to the end of the list.
+BENCHMARK(BM_PageFrame)
+    ->Arg(kRecords)
+    ->Iterations((kRecords + 19) / 20 - 1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WheelNearTheEnd)->Arg(kRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace
