@@ -268,8 +268,13 @@ TEST_F(SettingsScreenTest, HideLocationOnStoresUnknownWithoutDialogOffUpdatesWit
   ASSERT_TRUE(pumpUntil([&] { return log.contains("HideLocation: true"); }));
   EXPECT_THAT(find::text("Your location is hidden on the Discover tab"), findsOneWidget());
 
-  // UPDATE while hidden only asks to unhide first.
-  backend().write("Users/u1", testing::TestBackend::userDocument("u1"));
+  // UPDATE while hidden only asks to unhide first. The country is cleared to see that nothing
+  // is written; the location stays hidden, or the switch's next tap would depend on whether the
+  // rewritten document has reached the held user yet.
+  backend().write(
+      "Users/u1",
+      testing::TestBackend::userDocument(
+          "u1", {{fields::kUserSettings, backend::Map{{fields::kUserHideLocation, true}}}}));
   tapVisible(find::text("UPDATE"));
   EXPECT_EQ(notice(), "Please unhide your location to update it.");
   settle();
