@@ -25,6 +25,7 @@
 #include "packages/os/url_launcher.h"
 #include "toolkit/async/coroutine.h"
 #include "toolkit/async/error.h"
+#include "toolkit/driver/test_driver.h"
 #include "toolkit/embedding/embedded_app.h"
 #include "toolkit/foundation/debug_log.h"
 #include "toolkit/images/asset_bundle.h"
@@ -43,6 +44,8 @@ struct AppProcess {
   std::unique_ptr<backend::Documents> documents;
   std::unique_ptr<backend::Storage> storage;
   Timer locationTask;
+  // Only in test builds started with the driver's setting; stopped first at shutdown.
+  std::unique_ptr<TestDriver> driver;
 };
 
 std::unique_ptr<AppProcess>& process() {
@@ -147,6 +150,7 @@ extern "C" __attribute__((visibility("default"))) int orvella_app_create(
           .onStart =
               [](EmbeddedApp& embedded, const std::vector<std::string>&) {
                 process() = std::make_unique<AppProcess>();
+                process()->driver = startTestDriverFromEnvironment(embedded.binding());
                 startApp(embedded);
               },
           .onShutdown =

@@ -1,15 +1,22 @@
-# The async layer: event loop, clocks, timers, futures, streams, coroutines, errors, and the
-# foundation helpers (debug log, text utilities) everything else builds on.
-add_library(toolkit_async STATIC
+# The foundation helpers everything else builds on (debug log, text utilities): no event loop,
+# so that native plugins may log without linking the toolkit's loop.
+add_library(toolkit_foundation STATIC
   src/foundation/debug_log.cpp
   src/foundation/text_utils.cpp
+)
+target_include_directories(toolkit_foundation PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+target_compile_features(toolkit_foundation PUBLIC cxx_std_20)
+target_link_libraries(toolkit_foundation PUBLIC Threads::Threads PRIVATE orvella_warnings)
+
+# The async layer: event loop, clocks, timers, futures, streams, coroutines, errors.
+add_library(toolkit_async STATIC
   src/async/error.cpp
   src/async/event_loop.cpp
   src/async/timer.cpp
 )
 target_include_directories(toolkit_async PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
 target_compile_features(toolkit_async PUBLIC cxx_std_20)
-target_link_libraries(toolkit_async PUBLIC Threads::Threads PRIVATE orvella_warnings)
+target_link_libraries(toolkit_async PUBLIC toolkit_foundation Threads::Threads PRIVATE orvella_warnings)
 target_link_libraries(toolkit INTERFACE toolkit_async)
 
 if(BUILD_TESTING)
@@ -26,5 +33,5 @@ if(BUILD_TESTING)
     SOURCES
       tests/foundation/text_utils_test.cpp
       tests/foundation/debug_log_test.cpp
-    LIBS toolkit_async)
+    LIBS toolkit_foundation)
 endif()

@@ -14,17 +14,15 @@ target_include_directories(toolkit_control_samples PUBLIC ${CMAKE_CURRENT_SOURCE
 target_link_libraries(toolkit_control_samples PUBLIC toolkit_controls PRIVATE orvella_warnings)
 
 add_library(toolkit_testing STATIC
-  src/testing/finder.cpp
   src/testing/shell_readers.cpp
-  src/testing/text_of.cpp
   src/testing/widget_tester.cpp
 )
-target_include_directories(toolkit_testing PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
-                           PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/testing)
-# The shell readers and the icon finder see the shell's and the controls' widgets; neither
-# library depends on this one, so tests of every layer can link it.
-target_link_libraries(toolkit_testing PUBLIC engine_headless toolkit_widgets toolkit_shell
-                      toolkit_controls toolkit_control_samples GTest::gmock GTest::gtest PRIVATE orvella_warnings)
+target_include_directories(toolkit_testing PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+# The shell readers see the shell's and the controls' widgets; neither library depends on this
+# one, so tests of every layer can link it. Finding and acting come from the driving layer.
+target_link_libraries(toolkit_testing PUBLIC engine_headless toolkit_driving toolkit_widgets
+                      toolkit_shell toolkit_controls toolkit_control_samples GTest::gmock
+                      GTest::gtest PRIVATE orvella_warnings)
 
 if(BUILD_TESTING)
   orvella_test(NAME toolkit_testing_tests

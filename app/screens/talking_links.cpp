@@ -18,7 +18,13 @@ void openFlagUserDialog(const std::string& userId) {
 }
 
 std::optional<packages::os::ImagePicker> imagePicker() {
-  return std::nullopt;
+  // The same picker the sign-up uses; none when the platform bound none (tests without it).
+  try {
+    return AppHelper::imagePicker();
+  } catch (const toolkit::Error& error) {
+    if (error.kind() != toolkit::ErrorKind::uninitialised) throw;
+    return std::nullopt;
+  }
 }
 
 }  // namespace app::talking_links

@@ -9,13 +9,19 @@
 #include "constants/fields.h"
 #include "dialogs/flag_user_dialog.h"
 #include "screens/chat_screen.h"
+#include "tests/picked_photo.h"
 #include "tests/support/screen_fixture.h"
 #include "toolkit/controls/icons.h"
+#include "toolkit/images/hero.h"
+#include "toolkit/images/image_view.h"
+#include "toolkit/images/raw_image.h"
 #include "toolkit/input/text_field.h"
+#include "toolkit/scrolling/scroll_view.h"
 #include "toolkit/shell/scaffold.h"
 #include "toolkit/testing/shell_readers.h"
 #include "toolkit/widgets/widgets.h"
 #include "widgets/chat_message.h"
+#include "widgets/show_full_image_screen.h"
 
 namespace app {
 namespace {
@@ -188,6 +194,82 @@ TEST_F(ChatScreenTest, AFailedImageUploadClosesItsProgressDialogAndSaysSo) {
   EXPECT_EQ(snackBarsOf(tester()).currentText(), "Failed to send message. Please try again.");
   EXPECT_THAT(backend().idsIn("Messages/me/ann"), IsEmpty());
   tester().takeErrors();
+}
+
+TEST_F(ChatScreenTest, APickedImageIsUploadedSentToBothCopiesAndShownAsItsThumbnail) {
+  testing::PickedPhoto photo(tester(), backend().dir() / "beach.png", colors::white);
+  openChat();
+  tester().tap(testing::PickedPhoto::cameraButton());
+  ASSERT_TRUE(pumpUntilFound(find::text("Gallery")));
+  tester().tap(find::text("Gallery"));
+
+  // The sheet and the progress dialog close once both copies are written.
+  ASSERT_TRUE(pumpUntil([&] {
+    return find::byType<ChatMessage>().exists() && backend().idsIn("Messages/ann/me").size() == 1 &&
+           routeKinds() == std::vector<RouteKind>{RouteKind::page, RouteKind::page};
+  }));
+  const std::string ownId = backend().idsIn("Messages/me/ann").at(0);
+  const backend::Map own = *backend().read("Messages/me/ann/" + ownId);
+  const std::string link = own.find(fields::kMessageImgLink)->asString();
+  EXPECT_TRUE(link.starts_with("orvella-store://")) << link;
+  EXPECT_EQ(own.find(fields::kMessageType)->asString(), "image");
+  EXPECT_EQ(own.find(fields::kMessageText)->asString(), "");
+  const backend::Map theirs =
+      *backend().read("Messages/ann/me/" + backend().idsIn("Messages/ann/me").at(0));
+  EXPECT_EQ(theirs.find(fields::kMessageImgLink)->asString(), link);
+  EXPECT_EQ(theirs.find(fields::kUserId)->asString(), "me");
+  const backend::Map summary = *backend().read("Connections/ann/Conversations/me");
+  EXPECT_EQ(summary.find(fields::kMessageType)->asString(), "image");
+  EXPECT_EQ(summary.find(fields::kLastMessage)->asString(), "");
+
+  const ChatMessage& bubble = find::byType<ChatMessage>().widget<ChatMessage>();
+  EXPECT_TRUE(bubble.props.isImage);
+  EXPECT_TRUE(bubble.props.isUserSender);
+  EXPECT_EQ(bubble.props.imageLink, link);
+  // The thumbnail loads the uploaded file from the store, not the broken-image icon.
+  ASSERT_TRUE(pumpUntilFound(
+      find::descendant({find::byType<CachedNetworkImage>(), find::byType<RawImage>()})));
+  EXPECT_FALSE(find::byIcon(Icons::brokenImage).exists());
+  tester().pump(std::chrono::milliseconds(600));  // the sheet has slid away
+  tester().tap(find::ancestor({find::byType<CachedNetworkImage>(), find::byType<Hero>()}));
+  ASSERT_TRUE(pumpUntilFound(find::byType<ShowFullImageScreen>()));
+}
+
+TEST_F(ChatScreenTest, ALongChatOpensOnItsNewestMessagesAndWidensToTheOldestAsItScrollsUp) {
+  const int total = ChatScreenState::kFirstWindow * 2 + 20;
+  const std::int64_t start = backend::Timestamp::now().toMillis() - 1'000'000;
+  for (int i = 0; i < total; ++i) {
+    backend().write("Messages/me/ann/m" + std::to_string(1000 + i),
+                    {{fields::kUserId, i % 2 ? "me" : "ann"},
+                     {fields::kMessageType, "text"},
+                     {fields::kMessageText, "line " + std::to_string(i)},
+                     {fields::kMessageImgLink, ""},
+                     {fields::kTimestamp, backend::Timestamp::fromMillis(start + 1000 * i)}});
+  }
+  openChat();
+  ASSERT_TRUE(pumpUntilFound(find::text("line " + std::to_string(total - 1))));
+  EXPECT_EQ(state().window(), ChatScreenState::kFirstWindow);
+  EXPECT_EQ(state().shownMessages(), std::size_t(ChatScreenState::kFirstWindow));
+
+  for (int step = 0; step < 400 && !find::text("line 0").exists(); ++step) {
+    PointerEvent wheel;
+    wheel.kind = PointerEventKind::scroll;
+    wheel.position = find::byType<ListView>().center();
+    wheel.scrollDelta = {0, -300};  // towards older messages
+    tester().sendPointer(wheel);
+    tester().pump();
+    const std::size_t wanted = std::min<std::size_t>(std::size_t(state().window()), total);
+    ASSERT_TRUE(pumpUntil([&] { return state().shownMessages() == wanted; }));
+  }
+  ASSERT_TRUE(find::text("line 0").exists());
+  EXPECT_LT(find::text("line 0").rect().top, find::text("line 1").rect().top);
+  EXPECT_EQ(state().window(), ChatScreenState::kFirstWindow * 4);
+  EXPECT_EQ(state().shownMessages(), std::size_t(total));
+
+  // The widened window is still live: the oldest message deleted elsewhere goes.
+  (void)backend().db.doc("Messages/me/ann/m1000").deleteDocument();
+  ASSERT_TRUE(pumpUntil([&] { return !find::text("line 0").exists(); }));
+  EXPECT_TRUE(find::text("line 1").exists());
 }
 
 TEST_F(ChatScreenTest, DeleteChatKeepsTheChatOpenEvenWhenTheProgressWasDismissed) {

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "backend/documents.h"
-#include "backend_wire/documents.h"
+#include "contract/documents.h"
 #include "engine/headless/messenger_pair.h"
 #include "engine/messaging/method_channel.h"
 #include "tests/support/backend_fixture.h"
@@ -34,8 +34,8 @@ class GatedDocuments {
         refuse_(std::move(refuse)),
         before_(std::move(before)),
         db(pair_.appSide()) {
-    engine::MethodChannel forward(backend.appMessenger(), backend_wire::documents::kChannel);
-    engine::MethodChannel(pair_.pluginSide(), backend_wire::documents::kChannel)
+    engine::MethodChannel forward(backend.appMessenger(), contract::documents::kChannel);
+    engine::MethodChannel(pair_.pluginSide(), contract::documents::kChannel)
         .setMethodCallHandler(
             [this, forward](const engine::MethodCall& call, engine::MethodResult result) {
               const std::string path = pathOf(call.arguments);

@@ -20,6 +20,7 @@
 #include "models/user_model.h"
 #include "packages/os/image_picker.h"
 #include "packages/os/preferences.h"
+#include "screens/talking_links.h"
 #include "support/backend_fixture.h"
 #include "toolkit/async/error.h"
 
@@ -307,7 +308,14 @@ TEST_F(AppHelperTest, TheImagePickerIsTheOneBoundAtStart) {
       backend.await(AppHelper::imagePicker().pickImage(packages::os::ImageSource::gallery));
   ASSERT_TRUE(picked.has_value());
   EXPECT_EQ(picked->path, "/home/me/photo.png");
+  // The chat's camera button picks through the same picker.
+  const std::optional<packages::os::ImagePicker> chatPicker = talking_links::imagePicker();
+  ASSERT_TRUE(chatPicker.has_value());
+  const auto inChat = backend.await(chatPicker->pickImage(packages::os::ImageSource::gallery));
+  ASSERT_TRUE(inChat.has_value());
+  EXPECT_EQ(inChat->path, "/home/me/photo.png");
   AppHelper::bindPlatform({});
+  EXPECT_FALSE(talking_links::imagePicker().has_value());
 }
 
 // --- Number formatting ------------------------------------------------------------------------

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app_root.h"
-#include "backend_wire/documents.h"
 #include "constants/fields.h"
+#include "contract/documents.h"
 #include "engine/headless/messenger_pair.h"
 #include "engine/messaging/method_channel.h"
 #include "models/user_model.h"
@@ -36,7 +36,7 @@ using namespace toolkit;
 class ListenerLedger {
  public:
   explicit ListenerLedger(EventLoop& loop) : pair_(loop), db_(pair_.appSide()) {
-    engine::MethodChannel(pair_.pluginSide(), backend_wire::documents::kChannel)
+    engine::MethodChannel(pair_.pluginSide(), contract::documents::kChannel)
         .setMethodCallHandler([this](const engine::MethodCall& call, engine::MethodResult result) {
           std::optional<std::int64_t> listener;
           std::string path;

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "backend/core.h"
-#include "backend_wire/documents.h"
+#include "contract/documents.h"
 #include "engine/headless/messenger_pair.h"
 #include "engine/messaging/method_channel.h"
 #include "models/user_model.h"
@@ -240,7 +240,7 @@ TEST_F(UserProfileTest, UserStreamKeepsOneSubscriptionAndServesItsCallers) {
 TEST_F(UserProfileTest, ANewUserStreamEndsTheModelsEarlierListener) {
   engine::HeadlessMessengerPair recorded(backend.loop());
   std::vector<std::string> calls;
-  engine::MethodChannel(recorded.pluginSide(), backend_wire::documents::kChannel)
+  engine::MethodChannel(recorded.pluginSide(), contract::documents::kChannel)
       .setMethodCallHandler([&](const engine::MethodCall& call, engine::MethodResult result) {
         const auto& args = call.arguments.get<engine::EncodableMap>();
         for (const auto& [key, value] : args) {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "api/users_api.h"
-#include "backend_wire/documents.h"
 #include "constants/collections.h"
 #include "constants/fields.h"
 #include "constants/values.h"
+#include "contract/documents.h"
 #include "engine/headless/messenger_pair.h"
 #include "engine/messaging/method_channel.h"
 #include "models/user_model.h"
@@ -204,7 +204,7 @@ TEST_F(UsersApiTest, CountLogsTheTotalOfCandidates) {
 TEST_F(UsersApiTest, CountTheBackendCannotGiveIsMinusOne) {
   backend.signIn("me");
   engine::HeadlessMessengerPair unknowing(backend.loop());
-  engine::MethodChannel(unknowing.pluginSide(), backend_wire::documents::kChannel)
+  engine::MethodChannel(unknowing.pluginSide(), contract::documents::kChannel)
       .setMethodCallHandler([](const engine::MethodCall& call, engine::MethodResult result) {
         if (call.method == "count") {
           result.success(engine::EncodableValue());

@@ -24,12 +24,12 @@
 #include <string>
 #include <vector>
 
-#include "backend_wire/documents.h"
+#include "contract/documents.h"
+#include "contract/os.h"
 #include "engine/app_abi.h"
 #include "engine/app_messenger.h"
 #include "engine/messaging/event_channel.h"
 #include "engine/messaging/method_channel.h"
-#include "plugins/os/channels.h"
 
 namespace {
 
@@ -229,16 +229,16 @@ class TestApp {
         {"ratio", 50.0},
         {"tags", engine::EncodableList{"b", "a"}},
     };
-    engine::MethodChannel documents(messenger_, backend_wire::documents::kChannel);
+    engine::MethodChannel documents(messenger_, contract::documents::kChannel);
     documents.invokeMethod("set", engine::EncodableMap{{"path", path}, {"data", data}},
                            replyLogger("documents set", [this, path] {
-                             engine::MethodChannel(messenger_, backend_wire::documents::kChannel)
+                             engine::MethodChannel(messenger_, contract::documents::kChannel)
                                  .invokeMethod("get", engine::EncodableMap{{"path", path}},
                                                replyLogger("documents get"));
                            }));
     for (const char* url : {"https://example.org", "file:///etc"}) {
-      engine::MethodChannel(messenger_, plugins::os::channels::kUrlLauncher)
-          .invokeMethod(plugins::os::channels::kCanLaunch, engine::EncodableMap{{"url", url}},
+      engine::MethodChannel(messenger_, contract::os::kUrlLauncher)
+          .invokeMethod(contract::os::kCanLaunch, engine::EncodableMap{{"url", url}},
                         replyLogger(std::string("canLaunch ") + url));
     }
   }

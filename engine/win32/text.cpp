@@ -1,27 +1,25 @@
 #include "text.h"
 
+#include <algorithm>
+#include <string_view>
+
+#include "engine/utf16.h"
+
 namespace engine::win32 {
+
+static_assert(sizeof(WCHAR) == sizeof(char16_t));
 
 std::string toUtf8(const WCHAR* text, int count) {
   if (!text || count == 0) return {};
-  int size =
-      WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, count, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return {};
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, count, out.data(), size, nullptr,
-                      nullptr);
-  if (count == -1 && !out.empty()) out.pop_back();
-  return out;
+  const auto* units = reinterpret_cast<const char16_t*>(text);
+  return count < 0 ? utf16ToUtf8(units)
+                   : utf16ToUtf8(std::u16string_view(units, static_cast<std::size_t>(count)));
 }
 
 std::vector<WCHAR> toUtf16(const std::string& text) {
-  int size = text.empty() ? 0
-                          : MultiByteToWideChar(CP_UTF8, 0, text.data(),
-                                                static_cast<int>(text.size()), nullptr, 0);
-  std::vector<WCHAR> out(static_cast<size_t>(size > 0 ? size : 0) + 1, 0);
-  if (size > 0) {
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-  }
+  const std::u16string units = utf8ToUtf16(text);
+  std::vector<WCHAR> out(units.size() + 1, 0);
+  std::copy(units.begin(), units.end(), out.begin());
   return out;
 }
 

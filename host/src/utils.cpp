@@ -12,6 +12,7 @@
 #include <unistd.h>
 #endif
 
+#include "engine/utf16.h"
 #include "engine/win32/output.h"
 
 void AttachDebugConsole() {
@@ -38,16 +39,6 @@ std::vector<std::string> CollectCommandLineArguments() {
 }
 
 std::string WideToUtf8(const wchar_t* utf16) {
-  if (utf16 == nullptr) return std::string();
-  // lstrlenW rather than wcslen: under winelib wchar_t is 2 bytes but the C library's is 4.
-  int input_length = ::lstrlenW(utf16);
-  int target_length = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16, -1, nullptr, 0,
-                                            nullptr, nullptr) -
-                      1;
-  if (target_length <= 0) return std::string();
-  std::string utf8(static_cast<size_t>(target_length), '\0');
-  int converted = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16, input_length,
-                                        utf8.data(), target_length, nullptr, nullptr);
-  if (converted == 0) return std::string();
-  return utf8;
+  static_assert(sizeof(wchar_t) == sizeof(char16_t), "winelib builds with a 2-byte wchar_t");
+  return engine::utf16ToUtf8(reinterpret_cast<const char16_t*>(utf16));
 }

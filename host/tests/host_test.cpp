@@ -185,7 +185,9 @@ TEST_F(HostTest, RegistersPluginsInOrderBeforeEmbeddingAndPassesArgumentsAsUtf8)
   ASSERT_NE(start, lines.end()) << readFile(appLog());
   EXPECT_THAT(std::vector<std::string>(start + 1, start + 6),
               ElementsAre("arg=--flag", "arg=zwei w\xC3\xB6rter",
-                          "arg=\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2", "arg=", "arg=last"));
+                          "arg=\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2",
+                          // The lone surrogate is marked, not dropped with its argument.
+                          "arg=\xEF\xBF\xBD", "arg=last"));
   // Geolocation is registered only so that its calls are answered: "not implemented".
   EXPECT_THAT(lines, ::testing::Contains("reply orvella/geolocation notImplemented"));
 

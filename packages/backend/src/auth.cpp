@@ -1,6 +1,6 @@
 #include "backend/auth.h"
 
-#include "backend_wire/core.h"
+#include "contract/backend_core.h"
 #include "wire.h"
 
 namespace backend {
@@ -8,25 +8,18 @@ namespace backend {
 using engine::EncodableValue;
 
 struct Auth::State {
-  explicit State(engine::BinaryMessenger& m) : channel(m, backend_wire::kAuthChannel) {}
+  explicit State(engine::BinaryMessenger& m) : channel(m, contract::auth::kChannel) {}
   engine::MethodChannel channel;
   std::optional<AuthUser> current;
 };
 
 namespace {
 
-std::optional<std::string> optionalMember(const EncodableValue& reply, std::string_view key) {
-  const auto* map = reply.getIf<engine::EncodableMap>();
-  const EncodableValue* value = map ? engine::findInMap(*map, key) : nullptr;
-  if (value == nullptr || value->isNull()) return std::nullopt;
-  if (const auto* s = value->getIf<std::string>()) return *s;
-  throw BackendError("bad-response", std::string(key) + " is not a string");
-}
-
 std::optional<AuthUser> decodeUser(const EncodableValue& reply) {
   if (reply.isNull()) return std::nullopt;
-  return AuthUser{wire::stringMember(reply, "uid"), optionalMember(reply, "email"),
-                  optionalMember(reply, "phoneNumber")};
+  return AuthUser{wire::stringMember(reply, contract::auth::key::kUid),
+                  wire::optionalStringMember(reply, contract::auth::key::kEmail),
+                  wire::optionalStringMember(reply, contract::auth::key::kPhoneNumber)};
 }
 
 }  // namespace
@@ -35,7 +28,8 @@ Auth::Auth(engine::BinaryMessenger& messenger) : state_(std::make_shared<State>(
   // Not knowing yet is the same as nobody signed in; a failure here only leaves it so.
   std::weak_ptr<State> weak = state_;
   state_->channel.invokeMethod(
-      "currentUser", {}, engine::MethodResponse{.onSuccess = [weak](const EncodableValue& reply) {
+      contract::auth::method::kCurrentUser, {},
+      engine::MethodResponse{.onSuccess = [weak](const EncodableValue& reply) {
         auto state = weak.lock();
         if (!state) return;
         try {
@@ -52,8 +46,8 @@ const std::optional<AuthUser>& Auth::currentUser() const {
 
 toolkit::Future<std::optional<AuthUser>> Auth::reloadCurrentUser() const {
   std::weak_ptr<State> weak = state_;
-  return wire::call<std::optional<AuthUser>>(state_->channel, "currentUser", {},
-                                             [weak](const EncodableValue& reply) {
+  return wire::call<std::optional<AuthUser>>(state_->channel, contract::auth::method::kCurrentUser,
+                                             {}, [weak](const EncodableValue& reply) {
                                                auto user = decodeUser(reply);
                                                if (auto state = weak.lock()) state->current = user;
                                                return user;
@@ -62,9 +56,10 @@ toolkit::Future<std::optional<AuthUser>> Auth::reloadCurrentUser() const {
 
 toolkit::Future<void> Auth::signOut() const {
   std::weak_ptr<State> weak = state_;
-  return wire::call<void>(state_->channel, "signOut", {}, [weak](const EncodableValue&) {
-    if (auto state = weak.lock()) state->current.reset();
-  });
+  return wire::call<void>(state_->channel, contract::auth::method::kSignOut, {},
+                          [weak](const EncodableValue&) {
+                            if (auto state = weak.lock()) state->current.reset();
+                          });
 }
 
 }  // namespace backend

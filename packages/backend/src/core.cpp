@@ -6,7 +6,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "backend_wire/core.h"
+#include "contract/backend_core.h"
 #include "toolkit/async/error.h"
 #include "wire.h"
 
@@ -94,14 +94,16 @@ toolkit::Future<BackendApp> BackendApp::initializeApp(engine::BinaryMessenger& m
   EncodableMap wireOptions;
   for (const auto& member : kMembers)
     wireOptions.emplace_back(member.key, options.*member.field);
-  return wire::call<BackendApp>(engine::MethodChannel(messenger, backend_wire::kCoreChannel),
-                                "initializeApp",
-                                EncodableMap{{"name", name}, {"options", std::move(wireOptions)}},
-                                [name, options](const EncodableValue&) {
-                                  BackendApp ready(name, options);
-                                  readyApps().insert_or_assign(name, ready);
-                                  return ready;
-                                });
+  return wire::call<BackendApp>(
+      engine::MethodChannel(messenger, contract::core::kChannel),
+      contract::core::method::kInitializeApp,
+      EncodableMap{{contract::core::key::kName, name},
+                   {contract::core::key::kOptions, std::move(wireOptions)}},
+      [name, options](const EncodableValue&) {
+        BackendApp ready(name, options);
+        readyApps().insert_or_assign(name, ready);
+        return ready;
+      });
 }
 
 std::optional<BackendApp> BackendApp::app(const std::string& name) {

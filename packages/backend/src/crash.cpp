@@ -8,7 +8,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "backend_wire/core.h"
+#include "contract/backend_core.h"
 #include "engine/messaging/method_channel.h"
 #include "toolkit/async/error.h"
 #include "toolkit/foundation/debug_log.h"
@@ -21,7 +21,7 @@ using engine::EncodableValue;
 
 struct CrashReporter::State {
   State(engine::BinaryMessenger& m, std::filesystem::path file)
-      : channel(m, backend_wire::kCrashChannel), reportFile(std::move(file)) {}
+      : channel(m, contract::crash::kChannel), reportFile(std::move(file)) {}
   engine::MethodChannel channel;
   std::filesystem::path reportFile;
   std::vector<std::string> secrets;
@@ -100,13 +100,13 @@ toolkit::Future<void> CrashReporter::recordError(CrashReport report) const {
           toolkit::Error(toolkit::ErrorKind::io, "cannot write crash report to " + file.string()));
     }
   };
-  state_->channel.invokeMethod("recordError",
+  state_->channel.invokeMethod(contract::crash::method::kRecordError,
                                EncodableMap{
-                                   {"message", clean.message},
-                                   {"stack", clean.stack},
-                                   {"reason", clean.reason},
-                                   {"fatal", clean.fatal},
-                                   {"information", std::move(information)},
+                                   {contract::crash::key::kMessage, clean.message},
+                                   {contract::crash::key::kStack, clean.stack},
+                                   {contract::crash::key::kReason, clean.reason},
+                                   {contract::crash::key::kFatal, clean.fatal},
+                                   {contract::crash::key::kInformation, std::move(information)},
                                },
                                engine::MethodResponse{
                                    .onSuccess = [done](const EncodableValue&) { done.complete(); },

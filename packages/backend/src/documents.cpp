@@ -5,8 +5,9 @@
 #include <random>
 
 #include "backend/errors.h"
-#include "backend_wire/documents.h"
-#include "backend_wire/values.h"
+#include "contract/documents.h"
+#include "contract/errors.h"
+#include "contract/values.h"
 #include "native_stream.h"
 #include "toolkit/async/coroutine.h"
 #include "toolkit/async/error.h"
@@ -18,6 +19,7 @@ using engine::EncodableList;
 using engine::EncodableMap;
 using engine::EncodableValue;
 using toolkit::Future;
+namespace docs = contract::documents;
 
 namespace {
 
@@ -63,8 +65,7 @@ namespace detail {
 struct DocumentsChannel : std::enable_shared_from_this<DocumentsChannel> {
   using EventHandler = std::function<void(const std::string& method, const EncodableValue& args)>;
 
-  explicit DocumentsChannel(engine::BinaryMessenger& m)
-      : messenger(&m), calls(m, backend_wire::documents::kChannel) {}
+  explicit DocumentsChannel(engine::BinaryMessenger& m) : messenger(&m), calls(m, docs::kChannel) {}
 
   engine::BinaryMessenger* messenger;
   engine::MethodChannel calls;
@@ -72,14 +73,15 @@ struct DocumentsChannel : std::enable_shared_from_this<DocumentsChannel> {
   std::int64_t nextListener = 1;
 
   void installEventHandler() {
-    engine::MethodChannel(*messenger, backend_wire::documents::kEventsChannel)
+    engine::MethodChannel(*messenger, docs::kEventsChannel)
         .setMethodCallHandler(
             [weak = weak_from_this()](const engine::MethodCall& call, engine::MethodResult result) {
               result.success();
               auto self = weak.lock();
               if (!self) return;
               const auto* args = call.arguments.getIf<EncodableMap>();
-              const EncodableValue* id = args ? engine::findInMap(*args, "listener") : nullptr;
+              const EncodableValue* id =
+                  args ? engine::findInMap(*args, docs::key::kListener) : nullptr;
               if (id == nullptr || !id->isInteger()) return;
               // Events of a listener the app has cancelled are dropped here.
               auto it = self->listeners.find(id->asInt64());
@@ -89,24 +91,24 @@ struct DocumentsChannel : std::enable_shared_from_this<DocumentsChannel> {
             });
   }
   void removeEventHandler() {
-    engine::MethodChannel(*messenger, backend_wire::documents::kEventsChannel)
-        .setMethodCallHandler({});
+    engine::MethodChannel(*messenger, docs::kEventsChannel).setMethodCallHandler({});
   }
 
   DocumentSnapshot decodeSnapshot(const EncodableValue& wire) {
-    return DocumentSnapshot(DocumentReference(shared_from_this(), wire::stringMember(wire, "path")),
-                            wire::boolMember(wire, "exists"),
-                            wire::decodeMap(wire::member(wire, "data")),
-                            wire::boolMember(wire, "pending"));
+    return DocumentSnapshot(
+        DocumentReference(shared_from_this(), wire::stringMember(wire, docs::key::kPath)),
+        wire::boolMember(wire, docs::key::kExists),
+        wire::decodeMap(wire::member(wire, docs::key::kData)),
+        wire::boolMember(wire, docs::key::kPending));
   }
   QuerySnapshot decodeQuerySnapshot(const EncodableValue& wire) {
-    const auto* docs = wire::member(wire, "docs").getIf<EncodableList>();
+    const auto* docs = wire::member(wire, docs::key::kDocs).getIf<EncodableList>();
     if (docs == nullptr) throw BackendError("bad-response", "docs is not a list");
     std::vector<DocumentSnapshot> out;
     out.reserve(docs->size());
     for (const auto& doc : *docs)
       out.push_back(decodeSnapshot(doc));
-    return QuerySnapshot(std::move(out), wire::boolMember(wire, "pending"));
+    return QuerySnapshot(std::move(out), wire::boolMember(wire, docs::key::kPending));
   }
 
   static EncodableValue encodeQuery(const Query& q) {
@@ -116,17 +118,17 @@ struct DocumentsChannel : std::enable_shared_from_this<DocumentsChannel> {
     }
     EncodableValue startAfter;
     if (q.startAfter_) {
-      startAfter = EncodableMap{{"path", q.startAfter_->path},
-                                {"exists", true},
-                                {"data", wire::encodeMap(q.startAfter_->data)}};
+      startAfter = EncodableMap{{docs::key::kPath, q.startAfter_->path},
+                                {docs::key::kExists, true},
+                                {docs::key::kData, wire::encodeMap(q.startAfter_->data)}};
     }
     return EncodableMap{
-        {"collection", q.collection_},
-        {"filters", std::move(filters)},
-        {"orderBy", q.orderBy_ ? EncodableValue(q.orderBy_->first) : EncodableValue()},
-        {"descending", q.orderBy_ && q.orderBy_->second},
-        {"limit", q.limit_ ? EncodableValue(*q.limit_) : EncodableValue()},
-        {"startAfter", std::move(startAfter)},
+        {docs::key::kCollection, q.collection_},
+        {docs::key::kFilters, std::move(filters)},
+        {docs::key::kOrderBy, q.orderBy_ ? EncodableValue(q.orderBy_->first) : EncodableValue()},
+        {docs::key::kDescending, q.orderBy_ && q.orderBy_->second},
+        {docs::key::kLimit, q.limit_ ? EncodableValue(*q.limit_) : EncodableValue()},
+        {docs::key::kStartAfter, std::move(startAfter)},
     };
   }
 
@@ -149,36 +151,37 @@ struct DocumentsChannel : std::enable_shared_from_this<DocumentsChannel> {
       if (!self || controller.isClosed()) return;
       try {
         if (method == snapshotMethod) {
-          controller.add(((*self).*decode)(wire::member(args, "snapshot")));
-        } else if (method == "error") {
+          controller.add(((*self).*decode)(wire::member(args, docs::key::kSnapshot)));
+        } else if (method == docs::event::kError) {
           self->listeners.erase(id);  // the plugin has ended it already
-          fail(std::make_exception_ptr(
-              BackendError(wire::stringMember(args, "code"), wire::stringMember(args, "message"))));
+          fail(
+              std::make_exception_ptr(BackendError(wire::stringMember(args, docs::key::kCode),
+                                                   wire::stringMember(args, docs::key::kMessage))));
         }
       } catch (...) {
         fail(std::current_exception());
       }
     };
-    target.insert(target.begin(), {EncodableValue("listener"), EncodableValue(id)});
-    calls.invokeMethod(method, target,
-                       engine::MethodResponse{
-                           .onSuccess = {},
-                           .onError =
-                               [weak, fail, id](const engine::MethodError& error) {
-                                 if (auto self = weak.lock()) self->listeners.erase(id);
-                                 fail(std::make_exception_ptr(wire::toError(error)));
-                               },
-                           .onNotImplemented =
-                               [weak, fail, id, method = std::string(method)] {
-                                 if (auto self = weak.lock()) self->listeners.erase(id);
-                                 fail(std::make_exception_ptr(wire::notImplemented(
-                                     backend_wire::documents::kChannel, method)));
-                               },
-                       });
+    target.insert(target.begin(), {EncodableValue(docs::key::kListener), EncodableValue(id)});
+    calls.invokeMethod(
+        method, target,
+        engine::MethodResponse{
+            .onSuccess = {},
+            .onError =
+                [weak, fail, id](const engine::MethodError& error) {
+                  if (auto self = weak.lock()) self->listeners.erase(id);
+                  fail(std::make_exception_ptr(wire::toError(error)));
+                },
+            .onNotImplemented =
+                [weak, fail, id, method = std::string(method)] {
+                  if (auto self = weak.lock()) self->listeners.erase(id);
+                  fail(std::make_exception_ptr(wire::notImplemented(docs::kChannel, method)));
+                },
+        });
     return [weak, id] {
       auto self = weak.lock();
       if (!self || self->listeners.erase(id) == 0) return;
-      self->calls.invokeMethod("cancel", EncodableMap{{"listener", id}});
+      self->calls.invokeMethod(docs::method::kCancel, EncodableMap{{docs::key::kListener, id}});
     };
   }
 };
@@ -205,7 +208,7 @@ CollectionReference DocumentReference::collection(std::string_view id) const {
 Future<DocumentSnapshot> DocumentReference::get() const {
   auto channel = channel_;
   return wire::call<DocumentSnapshot>(
-      channel->calls, "get", EncodableMap{{"path", path_}},
+      channel->calls, docs::method::kGet, EncodableMap{{docs::key::kPath, path_}},
       [channel](const EncodableValue& reply) { return channel->decodeSnapshot(reply); });
 }
 
@@ -216,33 +219,36 @@ toolkit::Stream<DocumentSnapshot> DocumentReference::snapshots() const {
           const toolkit::StreamController<DocumentSnapshot>& controller) -> std::function<void()> {
         auto channel = weak.lock();
         if (!channel) {
-          controller.addError(BackendError("unavailable", "the documents client is gone"));
+          controller.addError(
+              BackendError(contract::errors::kUnavailable, "the documents client is gone"));
           controller.close();
           return {};
         }
         return channel->startListener<DocumentSnapshot>(
-            "listenDocument", EncodableMap{{"path", path}}, "documentSnapshot",
-            &detail::DocumentsChannel::decodeSnapshot, controller);
+            docs::method::kListenDocument, EncodableMap{{docs::key::kPath, path}},
+            docs::event::kDocumentSnapshot, &detail::DocumentsChannel::decodeSnapshot, controller);
       });
 }
 
 Future<void> DocumentReference::set(Map data) const {
-  return wire::call<void>(channel_->calls, "set",
-                          EncodableMap{{"path", path_}, {"data", wire::encodeMap(data)}},
-                          [](const EncodableValue&) {});
+  return wire::call<void>(
+      channel_->calls, docs::method::kSet,
+      EncodableMap{{docs::key::kPath, path_}, {docs::key::kData, wire::encodeMap(data)}},
+      [](const EncodableValue&) {});
 }
 
 Future<void> DocumentReference::update(Map fields) const {
   for (const auto& [field, value] : fields)
     checkFieldPath(field);
-  return wire::call<void>(channel_->calls, "update",
-                          EncodableMap{{"path", path_}, {"data", wire::encodeMap(fields)}},
-                          [](const EncodableValue&) {});
+  return wire::call<void>(
+      channel_->calls, docs::method::kUpdate,
+      EncodableMap{{docs::key::kPath, path_}, {docs::key::kData, wire::encodeMap(fields)}},
+      [](const EncodableValue&) {});
 }
 
 Future<void> DocumentReference::deleteDocument() const {
-  return wire::call<void>(channel_->calls, "delete", EncodableMap{{"path", path_}},
-                          [](const EncodableValue&) {});
+  return wire::call<void>(channel_->calls, docs::method::kDelete,
+                          EncodableMap{{docs::key::kPath, path_}}, [](const EncodableValue&) {});
 }
 
 // ---- Transactions -------------------------------------------------------------------------
@@ -259,7 +265,7 @@ Transaction::Transaction(std::shared_ptr<detail::DocumentsChannel> channel)
 Future<DocumentSnapshot> Transaction::get(const DocumentReference& reference) {
   auto channel = channel_;
   return wire::call<DocumentSnapshot>(
-      channel->calls, "get", EncodableMap{{"path", reference.path()}},
+      channel->calls, docs::method::kGet, EncodableMap{{docs::key::kPath, reference.path()}},
       [channel, state = state_, path = reference.path()](const EncodableValue& reply) {
         DocumentSnapshot snapshot = channel->decodeSnapshot(reply);
         if (std::find(state->readPaths.begin(), state->readPaths.end(), path) ==
@@ -272,27 +278,31 @@ Future<DocumentSnapshot> Transaction::get(const DocumentReference& reference) {
 }
 
 void Transaction::set(const DocumentReference& reference, Map data) {
-  state_->writes.push_back(
-      EncodableMap{{"kind", "set"}, {"path", reference.path()}, {"data", wire::encodeMap(data)}});
+  state_->writes.push_back(EncodableMap{{docs::key::kKind, docs::write_kind::kSet},
+                                        {docs::key::kPath, reference.path()},
+                                        {docs::key::kData, wire::encodeMap(data)}});
 }
 
 void Transaction::update(const DocumentReference& reference, Map fields) {
   for (const auto& [field, value] : fields)
     checkFieldPath(field);
-  state_->writes.push_back(EncodableMap{
-      {"kind", "update"}, {"path", reference.path()}, {"data", wire::encodeMap(fields)}});
+  state_->writes.push_back(EncodableMap{{docs::key::kKind, docs::write_kind::kUpdate},
+                                        {docs::key::kPath, reference.path()},
+                                        {docs::key::kData, wire::encodeMap(fields)}});
 }
 
 void Transaction::deleteDocument(const DocumentReference& reference) {
-  state_->writes.push_back(
-      EncodableMap{{"kind", "delete"}, {"path", reference.path()}, {"data", EncodableMap{}}});
+  state_->writes.push_back(EncodableMap{{docs::key::kKind, docs::write_kind::kDelete},
+                                        {docs::key::kPath, reference.path()},
+                                        {docs::key::kData, EncodableMap{}}});
 }
 
 Future<void> Transaction::commit() const {
   if (state_->writes.empty()) return Future<void>::value();
-  return wire::call<void>(channel_->calls, "commit",
-                          EncodableMap{{"reads", state_->reads}, {"writes", state_->writes}},
-                          [](const EncodableValue&) {});
+  return wire::call<void>(
+      channel_->calls, docs::method::kCommit,
+      EncodableMap{{docs::key::kReads, state_->reads}, {docs::key::kWrites, state_->writes}},
+      [](const EncodableValue&) {});
 }
 
 Future<void> Documents::runTransaction(std::function<Future<void>(Transaction&)> body) const {
@@ -305,7 +315,7 @@ Future<void> Documents::runTransaction(std::function<Future<void>(Transaction&)>
     try {
       co_await transaction.commit();
     } catch (const BackendError& error) {
-      if (error.code() != backend_wire::kAborted || attempt >= kTransactionAttempts) throw;
+      if (error.code() != contract::errors::kAborted || attempt >= kTransactionAttempts) throw;
       conflict = true;
     }
     if (!conflict) co_return;
@@ -353,8 +363,8 @@ Query Query::startAfterDocument(const DocumentSnapshot& snapshot) const {
 Future<QuerySnapshot> Query::get() const {
   auto channel = channel_;
   return wire::call<QuerySnapshot>(
-      channel->calls, "query",
-      EncodableMap{{"query", detail::DocumentsChannel::encodeQuery(*this)}},
+      channel->calls, docs::method::kQuery,
+      EncodableMap{{docs::key::kQuery, detail::DocumentsChannel::encodeQuery(*this)}},
       [channel](const EncodableValue& reply) { return channel->decodeQuerySnapshot(reply); });
 }
 
@@ -365,20 +375,22 @@ toolkit::Stream<QuerySnapshot> Query::snapshots() const {
           const toolkit::StreamController<QuerySnapshot>& controller) -> std::function<void()> {
         auto channel = weak.lock();
         if (!channel) {
-          controller.addError(BackendError("unavailable", "the documents client is gone"));
+          controller.addError(
+              BackendError(contract::errors::kUnavailable, "the documents client is gone"));
           controller.close();
           return {};
         }
         return channel->startListener<QuerySnapshot>(
-            "listenQuery", EncodableMap{{"query", query}}, "querySnapshot",
-            &detail::DocumentsChannel::decodeQuerySnapshot, controller);
+            docs::method::kListenQuery, EncodableMap{{docs::key::kQuery, query}},
+            docs::event::kQuerySnapshot, &detail::DocumentsChannel::decodeQuerySnapshot,
+            controller);
       });
 }
 
 Future<std::optional<std::int64_t>> Query::count() const {
   return wire::call<std::optional<std::int64_t>>(
-      channel_->calls, "count",
-      EncodableMap{{"query", detail::DocumentsChannel::encodeQuery(*this)}},
+      channel_->calls, docs::method::kCount,
+      EncodableMap{{docs::key::kQuery, detail::DocumentsChannel::encodeQuery(*this)}},
       [](const EncodableValue& reply) -> std::optional<std::int64_t> {
         if (reply.isNull()) return std::nullopt;  // the backend cannot tell
         if (!reply.isInteger() || reply.asInt64() < 0) {
@@ -410,14 +422,15 @@ DocumentReference CollectionReference::doc(std::string_view id) const {
 
 Future<DocumentReference> CollectionReference::add(Map data) const {
   auto channel = channel_;
-  return wire::call<DocumentReference>(
-      channel->calls, "add",
-      EncodableMap{{"collection", collection_}, {"data", wire::encodeMap(data)}},
-      [channel](const EncodableValue& reply) {
-        const auto* path = reply.getIf<std::string>();
-        if (path == nullptr) throw BackendError("bad-response", "add gave no path");
-        return DocumentReference(channel, *path);
-      });
+  return wire::call<DocumentReference>(channel->calls, docs::method::kAdd,
+                                       EncodableMap{{docs::key::kCollection, collection_},
+                                                    {docs::key::kData, wire::encodeMap(data)}},
+                                       [channel](const EncodableValue& reply) {
+                                         const auto* path = reply.getIf<std::string>();
+                                         if (path == nullptr)
+                                           throw BackendError("bad-response", "add gave no path");
+                                         return DocumentReference(channel, *path);
+                                       });
 }
 
 // ---- Documents ----------------------------------------------------------------------------

@@ -1,17 +1,20 @@
 #include "backend/errors.h"
 
+#include "contract/errors.h"
+
 namespace backend {
 
 namespace {
 
 toolkit::ErrorKind kindOf(const std::string& code) {
   using toolkit::ErrorKind;
-  if (code == "not-found" || code == "object-not-found") return ErrorKind::notFound;
-  if (code == "invalid-argument" || code == "bad-request") return ErrorKind::argument;
-  if (code == "not-implemented") return ErrorKind::unsupported;
-  if (code == "io") return ErrorKind::io;
-  if (code == "corrupt" || code == "bad-response") return ErrorKind::format;
-  if (code == "newer-schema") return ErrorKind::state;
+  namespace e = contract::errors;
+  if (code == e::kNotFound || code == e::kObjectNotFound) return ErrorKind::notFound;
+  if (code == e::kInvalidArgument || code == e::kBadRequest) return ErrorKind::argument;
+  if (code == e::kNotImplemented) return ErrorKind::unsupported;
+  if (code == e::kIo) return ErrorKind::io;
+  if (code == e::kCorrupt || code == e::kBadResponse) return ErrorKind::format;
+  if (code == e::kNewerSchema) return ErrorKind::state;
   return ErrorKind::unknown;
 }
 
@@ -19,6 +22,10 @@ toolkit::ErrorKind kindOf(const std::string& code) {
 
 BackendError::BackendError(std::string code, std::string message)
     : toolkit::Error(kindOf(code), code + ": " + message), code_(std::move(code)) {}
+
+bool BackendError::isObjectNotFound() const noexcept {
+  return code_ == contract::errors::kObjectNotFound;
+}
 
 std::string backendErrorCode(const std::exception_ptr& error) {
   if (!error) return {};

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "backend_wire/storage.h"
+#include "contract/storage.h"
 #include "toolkit/async/error.h"
 #include "wire.h"
 
@@ -10,12 +10,12 @@ namespace backend {
 
 using engine::EncodableMap;
 using engine::EncodableValue;
+namespace files = contract::storage;
 
 namespace detail {
 
 struct StorageChannel {
-  explicit StorageChannel(engine::BinaryMessenger& m)
-      : messenger(&m), calls(m, backend_wire::storage::kChannel) {}
+  explicit StorageChannel(engine::BinaryMessenger& m) : messenger(&m), calls(m, files::kChannel) {}
   engine::BinaryMessenger* messenger;
   engine::MethodChannel calls;
   std::map<std::int64_t, UploadCallbacks> uploads;  // running uploads with progress wanted
@@ -72,7 +72,8 @@ StorageReference StorageReference::child(std::string_view path) const {
 namespace {
 
 EncodableMap fileName(const std::string& path, const std::string& url) {
-  return url.empty() ? EncodableMap{{"path", path}} : EncodableMap{{"url", url}};
+  return url.empty() ? EncodableMap{{files::key::kPath, path}}
+                     : EncodableMap{{files::key::kUrl, url}};
 }
 
 }  // namespace
@@ -86,18 +87,19 @@ toolkit::Future<void> StorageReference::putFile(const std::filesystem::path& loc
   const std::int64_t id = channel_->nextUpload++;
   if (callbacks.onProgress) channel_->uploads[id] = std::move(callbacks);
   std::weak_ptr<detail::StorageChannel> weak = channel_;
-  return wire::call<void>(
-             channel_->calls, "putFile",
-             EncodableMap{{"upload", id}, {"path", path_}, {"localFile", localFile.string()}},
-             [](const EncodableValue&) {})
+  return wire::call<void>(channel_->calls, files::method::kPutFile,
+                          EncodableMap{{files::key::kUpload, id},
+                                       {files::key::kPath, path_},
+                                       {files::key::kLocalFile, localFile.string()}},
+                          [](const EncodableValue&) {})
       .whenComplete([weak, id] {
         if (auto channel = weak.lock()) channel->uploads.erase(id);
       });
 }
 
 toolkit::Future<std::string> StorageReference::getDownloadUrl() const {
-  return wire::call<std::string>(channel_->calls, "downloadUrl", fileName(path_, url_),
-                                 [](const EncodableValue& reply) {
+  return wire::call<std::string>(channel_->calls, files::method::kDownloadUrl,
+                                 fileName(path_, url_), [](const EncodableValue& reply) {
                                    const auto* url = reply.getIf<std::string>();
                                    if (!url) throw BackendError("bad-response", "no URL");
                                    return *url;
@@ -105,13 +107,14 @@ toolkit::Future<std::string> StorageReference::getDownloadUrl() const {
 }
 
 toolkit::Future<void> StorageReference::deleteObject() const {
-  return wire::call<void>(channel_->calls, "delete", fileName(path_, url_),
+  return wire::call<void>(channel_->calls, files::method::kDelete, fileName(path_, url_),
                           [](const EncodableValue&) {});
 }
 
 toolkit::Future<std::string> StorageReference::resolvedPath() const {
   if (url_.empty()) return toolkit::Future<std::string>::value(path_);
-  return wire::call<std::string>(channel_->calls, "resolve", EncodableMap{{"url", url_}},
+  return wire::call<std::string>(channel_->calls, files::method::kResolve,
+                                 EncodableMap{{files::key::kUrl, url_}},
                                  [](const EncodableValue& reply) {
                                    const auto* path = reply.getIf<std::string>();
                                    if (!path) throw BackendError("bad-response", "no path");
@@ -120,8 +123,8 @@ toolkit::Future<std::string> StorageReference::resolvedPath() const {
 }
 
 toolkit::Future<std::filesystem::path> StorageReference::localFile() const {
-  return wire::call<std::filesystem::path>(channel_->calls, "localFile", fileName(path_, url_),
-                                           [](const EncodableValue& reply) {
+  return wire::call<std::filesystem::path>(channel_->calls, files::method::kLocalFile,
+                                           fileName(path_, url_), [](const EncodableValue& reply) {
                                              const auto* file = reply.getIf<std::string>();
                                              if (!file || file->empty())
                                                throw BackendError("bad-response", "no local file");
@@ -131,16 +134,16 @@ toolkit::Future<std::filesystem::path> StorageReference::localFile() const {
 
 Storage::Storage(engine::BinaryMessenger& messenger)
     : channel_(std::make_shared<detail::StorageChannel>(messenger)) {
-  engine::MethodChannel(messenger, backend_wire::storage::kEventsChannel)
+  engine::MethodChannel(messenger, files::kEventsChannel)
       .setMethodCallHandler([weak = std::weak_ptr<detail::StorageChannel>(channel_)](
                                 const engine::MethodCall& call, engine::MethodResult result) {
         result.success();
         auto channel = weak.lock();
         const auto* args = call.arguments.getIf<EncodableMap>();
-        if (!channel || call.method != "progress" || args == nullptr) return;
-        const auto* id = engine::findInMap(*args, "upload");
-        const auto* done = engine::findInMap(*args, "transferred");
-        const auto* total = engine::findInMap(*args, "total");
+        if (!channel || call.method != files::event::kProgress || args == nullptr) return;
+        const auto* id = engine::findInMap(*args, files::key::kUpload);
+        const auto* done = engine::findInMap(*args, files::key::kTransferred);
+        const auto* total = engine::findInMap(*args, files::key::kTotal);
         if (!id || !done || !total || !id->isInteger() || !done->isInteger() ||
             !total->isInteger()) {
           return;
@@ -154,8 +157,7 @@ Storage::Storage(engine::BinaryMessenger& messenger)
 }
 
 Storage::~Storage() {
-  engine::MethodChannel(*channel_->messenger, backend_wire::storage::kEventsChannel)
-      .setMethodCallHandler({});
+  engine::MethodChannel(*channel_->messenger, files::kEventsChannel).setMethodCallHandler({});
   channel_->uploads.clear();
 }
 

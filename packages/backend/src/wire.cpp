@@ -1,10 +1,12 @@
 #include "wire.h"
 
-#include "backend_wire/values.h"
+#include "contract/arguments.h"
+#include "contract/errors.h"
+#include "contract/values.h"
 
 namespace backend::wire {
 
-using backend_wire::Tag;
+using contract::Tag;
 using engine::EncodableList;
 using engine::EncodableMap;
 using engine::EncodableValue;
@@ -12,7 +14,7 @@ using engine::EncodableValue;
 namespace {
 
 [[noreturn]] void badResponse(const std::string& what) {
-  throw BackendError("bad-response", what);
+  throw BackendError(contract::errors::kBadResponse, what);
 }
 
 const EncodableList& pair(const EncodableValue& payload, const char* what) {
@@ -77,9 +79,9 @@ EncodableValue encode(const Value& value) {
         } else if constexpr (std::is_same_v<T, Bytes>) {
           return engine::EncodableBytes(v.begin(), v.end());
         } else if constexpr (std::is_same_v<T, Timestamp>) {
-          return backend_wire::tagged(Tag::kTimestamp, EncodableList{v.seconds, v.nanoseconds});
+          return contract::tagged(Tag::kTimestamp, EncodableList{v.seconds, v.nanoseconds});
         } else if constexpr (std::is_same_v<T, GeoPoint>) {
-          return backend_wire::tagged(Tag::kGeoPoint, EncodableList{v.latitude, v.longitude});
+          return contract::tagged(Tag::kGeoPoint, EncodableList{v.latitude, v.longitude});
         } else if constexpr (std::is_same_v<T, Array>) {
           EncodableList list;
           list.reserve(v.size());
@@ -89,13 +91,12 @@ EncodableValue encode(const Value& value) {
         } else if constexpr (std::is_same_v<T, Map>) {
           return encodeMap(v);
         } else if constexpr (std::is_same_v<T, ServerTimestampMarker>) {
-          return backend_wire::tagged(Tag::kServerTimestamp, {});
+          return contract::tagged(Tag::kServerTimestamp, {});
         } else if constexpr (std::is_same_v<T, IncrementMarker>) {
           return std::visit(
-              [](auto by) { return backend_wire::tagged(Tag::kIncrement, EncodableValue(by)); },
-              v.by);
+              [](auto by) { return contract::tagged(Tag::kIncrement, EncodableValue(by)); }, v.by);
         } else {
-          return backend_wire::tagged(Tag::kFieldDelete, {});
+          return contract::tagged(Tag::kFieldDelete, {});
         }
       },
       value.variant());
@@ -130,7 +131,7 @@ Value decode(const EncodableValue& wire) {
             array.push_back(decode(item));
           return Value(std::move(array));
         } else {
-          if (auto tag = backend_wire::readTagged(v)) return decodeTagged(tag->first, *tag->second);
+          if (auto tag = contract::readTagged(v)) return decodeTagged(tag->first, *tag->second);
           return Value(decodeEntries(v));
         }
       },
@@ -143,23 +144,39 @@ Map decodeMap(const EncodableValue& wire) {
   return decodeEntries(*entries);
 }
 
+namespace {
+
+// A reply read with the contract's reader; a wrong shape is the backend's fault, not the app's.
+template <class Read>
+decltype(auto) readReply(Read read) {
+  try {
+    return read();
+  } catch (const contract::MalformedMessage& e) {
+    badResponse(std::string("reply: ") + e.what());
+  }
+}
+
+}  // namespace
+
 const EncodableValue& member(const EncodableValue& reply, std::string_view key) {
-  const auto* map = reply.getIf<EncodableMap>();
-  const EncodableValue* value = map ? engine::findInMap(*map, key) : nullptr;
-  if (value == nullptr) badResponse("reply lacks \"" + std::string(key) + "\"");
-  return *value;
+  return readReply(
+      [&]() -> const EncodableValue& { return contract::require(contract::asMap(reply), key); });
 }
 
 const std::string& stringMember(const EncodableValue& reply, std::string_view key) {
-  const auto* s = member(reply, key).getIf<std::string>();
-  if (s == nullptr) badResponse("\"" + std::string(key) + "\" is not a string");
-  return *s;
+  return readReply(
+      [&]() -> const std::string& { return contract::requireString(contract::asMap(reply), key); });
 }
 
 bool boolMember(const EncodableValue& reply, std::string_view key) {
-  const auto* b = member(reply, key).getIf<bool>();
-  if (b == nullptr) badResponse("\"" + std::string(key) + "\" is not a boolean");
-  return *b;
+  return readReply([&] { return contract::requireBool(contract::asMap(reply), key); });
+}
+
+std::optional<std::string> optionalStringMember(const EncodableValue& reply, std::string_view key) {
+  return readReply([&]() -> std::optional<std::string> {
+    const std::string* s = contract::optionalString(contract::asMap(reply), key);
+    return s ? std::optional<std::string>(*s) : std::nullopt;
+  });
 }
 
 BackendError toError(const engine::MethodError& error) {
@@ -167,7 +184,19 @@ BackendError toError(const engine::MethodError& error) {
 }
 
 BackendError notImplemented(const std::string& channel, const std::string& method) {
-  return BackendError("not-implemented", "nothing answers " + method + " on " + channel);
+  return BackendError(contract::errors::kNotImplemented,
+                      "nothing answers " + method + " on " + channel);
+}
+
+packages::channel::Failures failures() {
+  return {
+      .onError =
+          [](const engine::MethodError& error) { return std::make_exception_ptr(toError(error)); },
+      .onNotImplemented =
+          [](const std::string& channel, const std::string& method) {
+            return std::make_exception_ptr(notImplemented(channel, method));
+          },
+  };
 }
 
 }  // namespace backend::wire

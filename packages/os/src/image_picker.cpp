@@ -1,12 +1,13 @@
 #include "packages/os/image_picker.h"
 
+#include "contract/errors.h"
+#include "contract/os.h"
 #include "packages/os/channel_call.h"
-#include "plugins/os/channels.h"
 #include "toolkit/async/error.h"
 
 namespace packages::os {
 
-namespace ch = plugins::os::channels;
+namespace ch = contract::os;
 
 const std::vector<std::string>& ImagePicker::imageExtensions() {
   static const std::vector<std::string> extensions = {"jpg", "jpeg", "png",  "bmp", "webp",

@@ -1,11 +1,12 @@
 #include "packages/os/share.h"
 
+#include "contract/errors.h"
+#include "contract/os.h"
 #include "packages/os/channel_call.h"
-#include "plugins/os/channels.h"
 
 namespace packages::os {
 
-namespace ch = plugins::os::channels;
+namespace ch = contract::os;
 
 toolkit::Future<void> Share::share(const std::string& text) const {
   return detail::invokeChannel(*messenger_, ch::kShare, ch::kShareText,

@@ -1,12 +1,13 @@
 #include "packages/os/url_launcher.h"
 
+#include "contract/errors.h"
+#include "contract/os.h"
 #include "packages/os/channel_call.h"
-#include "plugins/os/channels.h"
 #include "toolkit/async/error.h"
 
 namespace packages::os {
 
-namespace ch = plugins::os::channels;
+namespace ch = contract::os;
 
 toolkit::Future<bool> UrlLauncher::canLaunchUrl(const std::string& url) const {
   return detail::invokeChannel(*messenger_, ch::kUrlLauncher, ch::kCanLaunch,

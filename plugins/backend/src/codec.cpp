@@ -5,7 +5,9 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "backend_wire/values.h"
+#include "contract/documents.h"
+#include "contract/errors.h"
+#include "contract/values.h"
 #include "engine/messaging/standard_codec.h"
 
 namespace plugins::codec {
@@ -13,6 +15,7 @@ namespace plugins::codec {
 using engine::EncodableList;
 using engine::EncodableMap;
 using engine::EncodableValue;
+namespace key = contract::documents::key;
 
 namespace {
 
@@ -20,35 +23,32 @@ std::string quoted(std::string_view key) {
   return "\"" + std::string(key) + "\"";
 }
 
-const EncodableList& asList(const EncodableValue& v, std::string_view what) {
-  if (const auto* list = v.getIf<EncodableList>()) return *list;
-  throw BadRequest(std::string(what) + " must be a list");
-}
-
 double asDouble(const EncodableValue& v, std::string_view what) {
   if (const auto* d = v.getIf<double>()) return *d;
-  throw BadRequest(std::string(what) + " must be a double");
+  throw contract::MalformedMessage(std::string(what) + " must be a double");
 }
 
-store::Value decodeTagged(backend_wire::Tag tag, const EncodableValue& payload) {
-  using backend_wire::Tag;
+store::Value decodeTagged(contract::Tag tag, const EncodableValue& payload) {
+  using contract::Tag;
   switch (tag) {
     case Tag::kTimestamp: {
-      const auto& parts = asList(payload, "timestamp");
+      const auto& parts = contract::asList(payload, "timestamp");
       if (parts.size() != 2 || !parts[0].isInteger() || !parts[1].isInteger()) {
-        throw BadRequest("timestamp must be [seconds, nanoseconds]");
+        throw contract::MalformedMessage("timestamp must be [seconds, nanoseconds]");
       }
       const std::int64_t nanos = parts[1].asInt64();
-      if (nanos < 0 || nanos > 999'999'999) throw BadRequest("timestamp nanoseconds out of range");
+      if (nanos < 0 || nanos > 999'999'999)
+        throw contract::MalformedMessage("timestamp nanoseconds out of range");
       return store::Timestamp{parts[0].asInt64(), static_cast<std::int32_t>(nanos)};
     }
     case Tag::kGeoPoint: {
-      const auto& parts = asList(payload, "geo point");
-      if (parts.size() != 2) throw BadRequest("geo point must be [latitude, longitude]");
+      const auto& parts = contract::asList(payload, "geo point");
+      if (parts.size() != 2)
+        throw contract::MalformedMessage("geo point must be [latitude, longitude]");
       const double lat = asDouble(parts[0], "latitude");
       const double lon = asDouble(parts[1], "longitude");
       if (!(std::abs(lat) <= 90) || !(std::abs(lon) <= 180)) {
-        throw BadRequest("geo point out of range");
+        throw contract::MalformedMessage("geo point out of range");
       }
       return store::GeoPoint{lat, lon};
     }
@@ -57,48 +57,14 @@ store::Value decodeTagged(backend_wire::Tag tag, const EncodableValue& payload) 
     case Tag::kIncrement:
       if (payload.isInteger()) return store::Value::increment(payload.asInt64());
       if (const auto* d = payload.getIf<double>()) return store::Value::increment(*d);
-      throw BadRequest("increment must be a number");
+      throw contract::MalformedMessage("increment must be a number");
     case Tag::kFieldDelete:
       return store::Value::fieldDelete();
   }
-  throw BadRequest("unknown value tag " + std::to_string(static_cast<int>(tag)));
+  throw contract::MalformedMessage("unknown value tag " + std::to_string(static_cast<int>(tag)));
 }
 
 }  // namespace
-
-const EncodableMap& argumentsMap(const EncodableValue& arguments) {
-  if (const auto* map = arguments.getIf<EncodableMap>()) return *map;
-  throw BadRequest("arguments must be a map");
-}
-
-const EncodableValue& require(const EncodableMap& args, std::string_view key) {
-  const EncodableValue* v = engine::findInMap(args, key);
-  if (v == nullptr) throw BadRequest("missing argument " + quoted(key));
-  return *v;
-}
-
-const std::string& requireString(const EncodableMap& args, std::string_view key) {
-  if (const auto* s = require(args, key).getIf<std::string>()) return *s;
-  throw BadRequest("argument " + quoted(key) + " must be a string");
-}
-
-std::int64_t requireInt(const EncodableMap& args, std::string_view key) {
-  const EncodableValue& v = require(args, key);
-  if (!v.isInteger()) throw BadRequest("argument " + quoted(key) + " must be an integer");
-  return v.asInt64();
-}
-
-const EncodableMap& requireMap(const EncodableMap& args, std::string_view key) {
-  if (const auto* m = require(args, key).getIf<EncodableMap>()) return *m;
-  throw BadRequest("argument " + quoted(key) + " must be a map");
-}
-
-const std::string* optionalString(const EncodableMap& args, std::string_view key) {
-  const EncodableValue* v = engine::findInMap(args, key);
-  if (v == nullptr || v->isNull()) return nullptr;
-  if (const auto* s = v->getIf<std::string>()) return s;
-  throw BadRequest("argument " + quoted(key) + " must be a string");
-}
 
 namespace {
 
@@ -142,7 +108,7 @@ store::Value decodeValueAt(const EncodableValue& wire, int depth) {
             array.push_back(decodeValueAt(item, depth + 1));
           return store::Value(std::move(array));
         } else {
-          if (auto tag = backend_wire::readTagged(v)) return decodeTagged(tag->first, *tag->second);
+          if (auto tag = contract::readTagged(v)) return decodeTagged(tag->first, *tag->second);
           return store::Value(decodeMapAt(v, depth + 1));
         }
       },
@@ -155,16 +121,17 @@ store::Map decodeMapAt(const EncodableMap& wire, int depth) {
   entries.reserve(wire.size());
   for (const auto& [key, value] : wire) {
     const auto* name = key.getIf<std::string>();
-    if (name == nullptr) throw BadRequest("map keys must be strings");
+    if (name == nullptr) throw contract::MalformedMessage("map keys must be strings");
     entries.emplace_back(*name, decodeValueAt(value, depth));
   }
   if (auto map = store::Map::fromEntries(std::move(entries))) return std::move(*map);
   std::unordered_set<std::string_view> seen;
   for (const auto& [key, value] : wire) {
     const auto& name = key.get<std::string>();
-    if (!seen.insert(name).second) throw BadRequest("duplicate map key " + quoted(name));
+    if (!seen.insert(name).second)
+      throw contract::MalformedMessage("duplicate map key " + quoted(name));
   }
-  throw BadRequest("duplicate map key");
+  throw contract::MalformedMessage("duplicate map key");
 }
 
 }  // namespace
@@ -179,7 +146,7 @@ store::Map decodeMap(const EncodableMap& wire) {
 
 EncodableValue encodeValue(const store::Value& value) {
   using Type = store::Value::Type;
-  using backend_wire::Tag;
+  using contract::Tag;
   switch (value.type()) {
     case Type::kNull:
       return {};
@@ -191,8 +158,8 @@ EncodableValue encodeValue(const store::Value& value) {
       return value.asDouble();
     case Type::kTimestamp: {
       const auto t = value.asTimestamp();
-      return backend_wire::tagged(
-          Tag::kTimestamp, EncodableList{static_cast<std::int64_t>(t.seconds), t.nanoseconds});
+      return contract::tagged(Tag::kTimestamp,
+                              EncodableList{static_cast<std::int64_t>(t.seconds), t.nanoseconds});
     }
     case Type::kString:
       return value.asString();
@@ -200,7 +167,7 @@ EncodableValue encodeValue(const store::Value& value) {
       return engine::EncodableBytes(value.asBytes().begin(), value.asBytes().end());
     case Type::kGeoPoint: {
       const auto g = value.asGeoPoint();
-      return backend_wire::tagged(Tag::kGeoPoint, EncodableList{g.latitude, g.longitude});
+      return contract::tagged(Tag::kGeoPoint, EncodableList{g.latitude, g.longitude});
     }
     case Type::kArray: {
       EncodableList list;
@@ -211,16 +178,16 @@ EncodableValue encodeValue(const store::Value& value) {
     case Type::kMap:
       return encodeMap(value.asMap());
     case Type::kServerTimestamp:
-      return backend_wire::tagged(Tag::kServerTimestamp, {});
+      return contract::tagged(Tag::kServerTimestamp, {});
     case Type::kIncrement: {
       const auto& by = value.asIncrement().by;
       if (const auto* i = std::get_if<int64_t>(&by)) {
-        return backend_wire::tagged(Tag::kIncrement, static_cast<std::int64_t>(*i));
+        return contract::tagged(Tag::kIncrement, static_cast<std::int64_t>(*i));
       }
-      return backend_wire::tagged(Tag::kIncrement, std::get<double>(by));
+      return contract::tagged(Tag::kIncrement, std::get<double>(by));
     }
     case Type::kFieldDelete:
-      return backend_wire::tagged(Tag::kFieldDelete, {});
+      return contract::tagged(Tag::kFieldDelete, {});
   }
   return {};
 }
@@ -237,55 +204,58 @@ store::FieldUpdates decodeUpdates(const EncodableMap& wire) {
   store::FieldUpdates updates;
   for (const auto& [key, value] : wire) {
     const auto* name = key.getIf<std::string>();
-    if (name == nullptr) throw BadRequest("update keys must be field paths");
+    if (name == nullptr) throw contract::MalformedMessage("update keys must be field paths");
     updates.emplace_back(store::FieldPath::parse(*name), decodeValue(value));
   }
-  if (updates.empty()) throw BadRequest("an update needs at least one field");
+  if (updates.empty()) throw contract::MalformedMessage("an update needs at least one field");
   return updates;
 }
 
 store::DocumentSnapshot decodeSnapshot(const EncodableValue& wire) {
-  const auto& args = argumentsMap(wire);
+  const auto& args = contract::asMap(wire);
   store::DocumentSnapshot snapshot;
-  snapshot.path = store::DocumentPath::parse(requireString(args, "path"));
-  if (const auto* data = engine::findInMap(args, "data"); data && !data->isNull()) {
+  snapshot.path = store::DocumentPath::parse(contract::requireString(args, key::kPath));
+  if (const auto* data = contract::optional(args, key::kData)) {
     const auto* map = data->getIf<EncodableMap>();
-    if (map == nullptr) throw BadRequest("snapshot data must be a map");
+    if (map == nullptr) throw contract::MalformedMessage("snapshot data must be a map");
     snapshot.data = decodeMap(*map);
   }
-  const auto* exists = engine::findInMap(args, "exists");
+  const auto* exists = engine::findInMap(args, key::kExists);
   snapshot.exists = exists && exists->is<bool>() ? exists->get<bool>() : true;
   return snapshot;
 }
 
 store::Query decodeQuery(const EncodableValue& wire) {
-  const auto& args = argumentsMap(wire);
-  store::Query query{.collection = store::CollectionPath::parse(requireString(args, "collection"))};
-  if (const auto* filters = engine::findInMap(args, "filters"); filters && !filters->isNull()) {
-    for (const auto& item : asList(*filters, "filters")) {
-      const auto& pair = asList(item, "filter");
+  const auto& args = contract::asMap(wire);
+  store::Query query{
+      .collection = store::CollectionPath::parse(contract::requireString(args, key::kCollection))};
+  if (const auto* filters = contract::optionalList(args, key::kFilters)) {
+    for (const auto& item : *filters) {
+      const auto& pair = contract::asList(item, "filter");
       if (pair.size() != 2 || !pair[0].is<std::string>()) {
-        throw BadRequest("filter must be [field, value]");
+        throw contract::MalformedMessage("filter must be [field, value]");
       }
       store::Value value = decodeValue(pair[1]);
-      if (value.isSentinel()) throw BadRequest("a filter cannot compare with a transform");
+      if (value.isSentinel()) {
+        throw contract::MalformedMessage("a filter cannot compare with a transform");
+      }
       query.filters.push_back({store::FieldPath::parse(pair[0].get<std::string>()), value});
     }
   }
-  if (const std::string* field = optionalString(args, "orderBy")) {
-    const auto* descending = engine::findInMap(args, "descending");
+  if (const std::string* field = contract::optionalString(args, key::kOrderBy)) {
+    const auto* descending = engine::findInMap(args, key::kDescending);
     const bool desc = descending && descending->is<bool>() && descending->get<bool>();
     query.orderBy =
         store::OrderBy{store::FieldPath::parse(*field),
                        desc ? store::Direction::kDescending : store::Direction::kAscending};
   }
-  if (const auto* limit = engine::findInMap(args, "limit"); limit && !limit->isNull()) {
+  if (const auto* limit = contract::optional(args, key::kLimit)) {
     if (!limit->isInteger() || limit->asInt64() <= 0) {
-      throw BadRequest("limit must be a positive integer");
+      throw contract::MalformedMessage("limit must be a positive integer");
     }
     query.limit = limit->asInt64();
   }
-  if (const auto* after = engine::findInMap(args, "startAfter"); after && !after->isNull()) {
+  if (const auto* after = contract::optional(args, key::kStartAfter)) {
     query.startAfter = decodeSnapshot(*after);
   }
   return query;
@@ -293,10 +263,10 @@ store::Query decodeQuery(const EncodableValue& wire) {
 
 EncodableValue encodeSnapshot(const store::DocumentSnapshot& snapshot) {
   return EncodableMap{
-      {"path", snapshot.path.str()},
-      {"exists", snapshot.exists},
-      {"data", encodeMap(snapshot.data)},
-      {"pending", snapshot.hasPendingWrites},
+      {key::kPath, snapshot.path.str()},
+      {key::kExists, snapshot.exists},
+      {key::kData, encodeMap(snapshot.data)},
+      {key::kPending, snapshot.hasPendingWrites},
   };
 }
 
@@ -305,40 +275,40 @@ EncodableValue encodeQuerySnapshot(const store::QuerySnapshot& snapshot) {
   docs.reserve(snapshot.docs.size());
   for (const auto& doc : snapshot.docs)
     docs.push_back(encodeSnapshot(doc));
-  return EncodableMap{{"docs", std::move(docs)}, {"pending", snapshot.hasPendingWrites}};
+  return EncodableMap{{key::kDocs, std::move(docs)}, {key::kPending, snapshot.hasPendingWrites}};
 }
 
 std::string errorCode(store::ErrorCode code, bool missingFile) {
   switch (code) {
     case store::ErrorCode::kInvalidArgument:
-      return backend_wire::kInvalidArgument;
+      return contract::errors::kInvalidArgument;
     case store::ErrorCode::kNotFound:
-      return missingFile ? backend_wire::kObjectNotFound : backend_wire::kNotFound;
+      return missingFile ? contract::errors::kObjectNotFound : contract::errors::kNotFound;
     case store::ErrorCode::kCorrupt:
-      return backend_wire::kCorrupt;
+      return contract::errors::kCorrupt;
     case store::ErrorCode::kNewerSchema:
-      return backend_wire::kNewerSchema;
+      return contract::errors::kNewerSchema;
     case store::ErrorCode::kIo:
-      return backend_wire::kIo;
+      return contract::errors::kIo;
     case store::ErrorCode::kAborted:
-      return backend_wire::kAborted;
+      return contract::errors::kAborted;
   }
-  return backend_wire::kInternal;
+  return contract::errors::kInternal;
 }
 
 engine::MethodError describeCurrentException(bool missingFile) {
   try {
     throw;
-  } catch (const BadRequest& e) {
-    return {backend_wire::kBadRequest, e.what(), {}};
+  } catch (const contract::MalformedMessage& e) {
+    return {contract::errors::kBadRequest, e.what(), {}};
   } catch (const store::StoreError& e) {
     return {errorCode(e.code(), missingFile), e.what(), {}};
   } catch (const std::bad_variant_access&) {
-    return {backend_wire::kBadRequest, "argument of the wrong type", {}};
+    return {contract::errors::kBadRequest, "argument of the wrong type", {}};
   } catch (const std::exception& e) {
-    return {backend_wire::kInternal, e.what(), {}};
+    return {contract::errors::kInternal, e.what(), {}};
   } catch (...) {
-    return {backend_wire::kInternal, "unknown failure", {}};
+    return {contract::errors::kInternal, "unknown failure", {}};
   }
 }
 

@@ -1,33 +1,19 @@
 #pragma once
 
 // Conversions between channel values and store types, for the bridge plugins. Every decode
-// function throws BadRequest for a message of the wrong shape, and lets store validation
-// (paths, field paths) throw store::StoreError.
+// function throws contract::MalformedMessage for a message of the wrong shape, and lets store
+// validation (paths, field paths) throw store::StoreError.
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "contract/arguments.h"
 #include "engine/messaging/encodable_value.h"
 #include "engine/messaging/method_channel.h"
 #include "store/document_store.h"
 #include "store/error.h"
 
 namespace plugins::codec {
-
-class BadRequest : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// The arguments as a map; BadRequest otherwise.
-const engine::EncodableMap& argumentsMap(const engine::EncodableValue& arguments);
-const engine::EncodableValue& require(const engine::EncodableMap& args, std::string_view key);
-const std::string& requireString(const engine::EncodableMap& args, std::string_view key);
-std::int64_t requireInt(const engine::EncodableMap& args, std::string_view key);
-const engine::EncodableMap& requireMap(const engine::EncodableMap& args, std::string_view key);
-// The string under key, or nullptr when the key is absent or null.
-const std::string* optionalString(const engine::EncodableMap& args, std::string_view key);
 
 store::Value decodeValue(const engine::EncodableValue& wire);
 store::Map decodeMap(const engine::EncodableMap& wire);
@@ -45,8 +31,8 @@ engine::EncodableValue encodeQuerySnapshot(const store::QuerySnapshot& snapshot)
 // channel ("object-not-found") rather than the documents one.
 std::string errorCode(store::ErrorCode code, bool missingFile = false);
 
-// The channel error for the exception being handled (call inside a catch block): BadRequest,
-// StoreError and anything else each get their own code, so no failure escapes a handler.
+// The channel error for the exception being handled (call inside a catch block): a malformed
+// message, StoreError and anything else each get their own code, so no failure escapes a handler.
 engine::MethodError describeCurrentException(bool missingFile = false);
 
 }  // namespace plugins::codec

@@ -3,9 +3,8 @@
 #include <optional>
 
 #include "async_answer.h"
-#include "backend_wire/core.h"
-#include "backend_wire/values.h"
 #include "codec.h"
+#include "contract/backend_core.h"
 #include "serial_worker.h"
 
 namespace plugins {
@@ -24,17 +23,17 @@ struct CorePlugin::Core : std::enable_shared_from_this<CorePlugin::Core> {
 
   void handle(const MethodCall& call, MethodResult result) {
     try {
-      if (call.method != "initializeApp") {
+      if (call.method != contract::core::method::kInitializeApp) {
         result.notImplemented();
         return;
       }
-      const auto& args = codec::argumentsMap(call.arguments);
-      const std::string name = codec::requireString(args, "name");
+      const auto& args = contract::asMap(call.arguments);
+      const std::string name = contract::requireString(args, contract::core::key::kName);
       // The embedded backend needs none of the options, but a malformed record is still a
       // caller's bug worth hearing about. Their values are never logged.
-      for (const auto& [key, value] : codec::requireMap(args, "options")) {
+      for (const auto& [key, value] : contract::requireMap(args, contract::core::key::kOptions)) {
         if (!key.is<std::string>() || !(value.is<std::string>() || value.isNull())) {
-          throw codec::BadRequest("options must map names to strings");
+          throw contract::MalformedMessage("options must map names to strings");
         }
       }
       answerFromWorker(*worker, host, weak_from_this(), std::move(result), [this, name] {
@@ -45,7 +44,7 @@ struct CorePlugin::Core : std::enable_shared_from_this<CorePlugin::Core> {
           // Why it failed matters more to the user than the store's own code.
           throw store::StoreError(e.code(), std::string("backend unavailable: ") + e.what());
         }
-        return EncodableValue(EncodableMap{{"name", name}});
+        return EncodableValue(EncodableMap{{contract::core::key::kName, name}});
       });
     } catch (...) {
       answerCurrentException(result);
@@ -55,23 +54,23 @@ struct CorePlugin::Core : std::enable_shared_from_this<CorePlugin::Core> {
 
 CorePlugin::CorePlugin(const PluginHost& host, std::shared_ptr<BackendStores> stores)
     : core_(std::make_shared<Core>(host, std::move(stores))) {
-  engine::MethodChannel(host.messenger, backend_wire::kCoreChannel)
+  engine::MethodChannel(host.messenger, contract::core::kChannel)
       .setMethodCallHandler([core = core_.get()](const MethodCall& call, MethodResult result) {
         core->handle(call, std::move(result));
       });
 }
 
 CorePlugin::~CorePlugin() {
-  engine::MethodChannel(core_->host.messenger, backend_wire::kCoreChannel).setMethodCallHandler({});
+  engine::MethodChannel(core_->host.messenger, contract::core::kChannel).setMethodCallHandler({});
   core_->worker.reset();
 }
 
 AuthPlugin::AuthPlugin(const PluginHost& host) : messenger_(&host.messenger) {
-  engine::MethodChannel(host.messenger, backend_wire::kAuthChannel)
+  engine::MethodChannel(host.messenger, contract::auth::kChannel)
       .setMethodCallHandler([](const MethodCall& call, MethodResult result) {
-        if (call.method == "currentUser") {
+        if (call.method == contract::auth::method::kCurrentUser) {
           result.success();  // nobody is ever signed in on this client
-        } else if (call.method == "signOut") {
+        } else if (call.method == contract::auth::method::kSignOut) {
           result.success();
         } else {
           result.notImplemented();
@@ -80,7 +79,7 @@ AuthPlugin::AuthPlugin(const PluginHost& host) : messenger_(&host.messenger) {
 }
 
 AuthPlugin::~AuthPlugin() {
-  engine::MethodChannel(*messenger_, backend_wire::kAuthChannel).setMethodCallHandler({});
+  engine::MethodChannel(*messenger_, contract::auth::kChannel).setMethodCallHandler({});
 }
 
 }  // namespace plugins

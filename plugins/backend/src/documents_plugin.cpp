@@ -6,9 +6,8 @@
 #include <optional>
 
 #include "async_answer.h"
-#include "backend_wire/documents.h"
-#include "backend_wire/values.h"
 #include "codec.h"
+#include "contract/documents.h"
 #include "serial_worker.h"
 
 namespace plugins {
@@ -18,27 +17,26 @@ using engine::EncodableValue;
 using engine::MethodCall;
 using engine::MethodResult;
 
-namespace wire = backend_wire::documents;
+namespace wire = contract::documents;
 
 namespace {
 
 // One write of a transaction's commit.
 store::Write decodeWrite(const EncodableValue& value) {
-  if (!value.is<EncodableMap>()) throw codec::BadRequest("a write is not a map");
-  const auto& map = value.get<EncodableMap>();
-  const std::string& kind = codec::requireString(map, "kind");
+  const auto& map = contract::asMap(value);
+  const std::string& kind = contract::requireString(map, wire::key::kKind);
   store::Write write;
-  write.path = store::DocumentPath::parse(codec::requireString(map, "path"));
-  if (kind == "set") {
+  write.path = store::DocumentPath::parse(contract::requireString(map, wire::key::kPath));
+  if (kind == wire::write_kind::kSet) {
     write.kind = store::Write::Kind::kSet;
-    write.data = codec::decodeMap(codec::requireMap(map, "data"));
-  } else if (kind == "update") {
+    write.data = codec::decodeMap(contract::requireMap(map, wire::key::kData));
+  } else if (kind == wire::write_kind::kUpdate) {
     write.kind = store::Write::Kind::kUpdate;
-    write.updates = codec::decodeUpdates(codec::requireMap(map, "data"));
-  } else if (kind == "delete") {
+    write.updates = codec::decodeUpdates(contract::requireMap(map, wire::key::kData));
+  } else if (kind == wire::write_kind::kDelete) {
     write.kind = store::Write::Kind::kDelete;
   } else {
-    throw codec::BadRequest("unknown write kind \"" + kind + "\"");
+    throw contract::MalformedMessage("unknown write kind \"" + kind + "\"");
   }
   return write;
 }
@@ -84,12 +82,13 @@ struct DocumentsPlugin::Core : std::enable_shared_from_this<DocumentsPlugin::Cor
     return Callbacks{
         .onSnapshot =
             [weak, post, id, token, method, encode](const Snapshot& s) {
-              postEvent(weak, post, id, token, method, {{"snapshot", encode(s)}}, false);
+              postEvent(weak, post, id, token, method, {{wire::key::kSnapshot, encode(s)}}, false);
             },
         .onError =
             [weak, post, id, token](const store::StoreError& e) {
-              postEvent(weak, post, id, token, "error",
-                        {{"code", codec::errorCode(e.code())}, {"message", std::string(e.what())}},
+              postEvent(weak, post, id, token, wire::event::kError,
+                        {{wire::key::kCode, codec::errorCode(e.code())},
+                         {wire::key::kMessage, std::string(e.what())}},
                         true);
             },
     };
@@ -118,7 +117,7 @@ void DocumentsPlugin::Core::postEvent(const std::weak_ptr<Core>& weak,
     auto it = self->listeners.find(id);
     if (it == self->listeners.end() || it->second.token != token) return;
     if (ends) self->listeners.erase(it);
-    args.insert(args.begin(), {EncodableValue("listener"), EncodableValue(id)});
+    args.insert(args.begin(), {EncodableValue(wire::key::kListener), EncodableValue(id)});
     self->sendEvent(method, std::move(args));
   });
 }
@@ -128,7 +127,7 @@ void DocumentsPlugin::Core::listen(
     std::function<store::ListenerRegistration(store::DocumentStore&, std::uint64_t)> start,
     MethodResult result) {
   if (listeners.count(id) != 0) {
-    throw codec::BadRequest("listener " + std::to_string(id) + " is already listening");
+    throw contract::MalformedMessage("listener " + std::to_string(id) + " is already listening");
   }
   const std::uint64_t token = nextToken++;
   listeners[id] = Listener{token, nullptr};
@@ -166,84 +165,84 @@ void DocumentsPlugin::Core::listen(
 void DocumentsPlugin::Core::handle(const MethodCall& call, MethodResult result) {
   try {
     const std::string& method = call.method;
-    if (method == "cancel") {
-      const auto& args = codec::argumentsMap(call.arguments);
-      listeners.erase(codec::requireInt(args, "listener"));
+    if (method == wire::method::kCancel) {
+      const auto& args = contract::asMap(call.arguments);
+      listeners.erase(contract::requireInt(args, wire::key::kListener));
       result.success();
       return;
     }
-    const auto& args = codec::argumentsMap(call.arguments);
-    if (method == "get") {
-      auto path = store::DocumentPath::parse(codec::requireString(args, "path"));
+    const auto& args = contract::asMap(call.arguments);
+    if (method == wire::method::kGet) {
+      auto path = store::DocumentPath::parse(contract::requireString(args, wire::key::kPath));
       run(result, [path](store::DocumentStore& db) { return codec::encodeSnapshot(db.get(path)); });
-    } else if (method == "query") {
-      auto query = codec::decodeQuery(codec::require(args, "query"));
+    } else if (method == wire::method::kQuery) {
+      auto query = codec::decodeQuery(contract::require(args, wire::key::kQuery));
       run(result, [query](store::DocumentStore& db) {
         return codec::encodeQuerySnapshot(db.query(query));
       });
-    } else if (method == "count") {
-      auto query = codec::decodeQuery(codec::require(args, "query"));
+    } else if (method == wire::method::kCount) {
+      auto query = codec::decodeQuery(contract::require(args, wire::key::kQuery));
       run(result, [query](store::DocumentStore& db) {
         return EncodableValue(static_cast<std::int64_t>(db.count(query)));
       });
-    } else if (method == "set") {
-      auto path = store::DocumentPath::parse(codec::requireString(args, "path"));
-      auto data = codec::decodeMap(codec::requireMap(args, "data"));
+    } else if (method == wire::method::kSet) {
+      auto path = store::DocumentPath::parse(contract::requireString(args, wire::key::kPath));
+      auto data = codec::decodeMap(contract::requireMap(args, wire::key::kData));
       run(result, [path, data](store::DocumentStore& db) {
         db.set(path, data);
         return EncodableValue();
       });
-    } else if (method == "update") {
-      auto path = store::DocumentPath::parse(codec::requireString(args, "path"));
-      auto updates = codec::decodeUpdates(codec::requireMap(args, "data"));
+    } else if (method == wire::method::kUpdate) {
+      auto path = store::DocumentPath::parse(contract::requireString(args, wire::key::kPath));
+      auto updates = codec::decodeUpdates(contract::requireMap(args, wire::key::kData));
       run(result, [path, updates](store::DocumentStore& db) {
         db.update(path, updates);
         return EncodableValue();
       });
-    } else if (method == "delete") {
-      auto path = store::DocumentPath::parse(codec::requireString(args, "path"));
+    } else if (method == wire::method::kDelete) {
+      auto path = store::DocumentPath::parse(contract::requireString(args, wire::key::kPath));
       run(result, [path](store::DocumentStore& db) {
         db.deleteDocument(path);
         return EncodableValue();
       });
-    } else if (method == "add") {
-      auto collection = store::CollectionPath::parse(codec::requireString(args, "collection"));
-      auto data = codec::decodeMap(codec::requireMap(args, "data"));
+    } else if (method == wire::method::kAdd) {
+      auto collection =
+          store::CollectionPath::parse(contract::requireString(args, wire::key::kCollection));
+      auto data = codec::decodeMap(contract::requireMap(args, wire::key::kData));
       run(result, [collection, data](store::DocumentStore& db) {
         return EncodableValue(db.add(collection, data).str());
       });
-    } else if (method == "commit") {
+    } else if (method == wire::method::kCommit) {
       std::vector<store::DocumentSnapshot> reads;
-      for (const EncodableValue& read : codec::require(args, "reads").get<engine::EncodableList>())
+      for (const EncodableValue& read : contract::requireList(args, wire::key::kReads))
         reads.push_back(codec::decodeSnapshot(read));
       std::vector<store::Write> writes;
-      for (const EncodableValue& write :
-           codec::require(args, "writes").get<engine::EncodableList>())
+      for (const EncodableValue& write : contract::requireList(args, wire::key::kWrites))
         writes.push_back(decodeWrite(write));
       run(result, [reads = std::move(reads), writes = std::move(writes)](store::DocumentStore& db) {
         db.commit(writes, reads);
         return EncodableValue();
       });
-    } else if (method == "listenDocument") {
-      const std::int64_t id = codec::requireInt(args, "listener");
-      auto path = store::DocumentPath::parse(codec::requireString(args, "path"));
+    } else if (method == wire::method::kListenDocument) {
+      const std::int64_t id = contract::requireInt(args, wire::key::kListener);
+      auto path = store::DocumentPath::parse(contract::requireString(args, wire::key::kPath));
       listen(
           id,
           [this, id, path](store::DocumentStore& db, std::uint64_t token) {
-            auto cb = listenerCallbacks<store::DocumentSnapshot>(id, token, "documentSnapshot",
-                                                                 &codec::encodeSnapshot);
+            auto cb = listenerCallbacks<store::DocumentSnapshot>(
+                id, token, wire::event::kDocumentSnapshot, &codec::encodeSnapshot);
             return db.listen(
                 path, store::DocumentListener{std::move(cb.onSnapshot), std::move(cb.onError)});
           },
           result);
-    } else if (method == "listenQuery") {
-      const std::int64_t id = codec::requireInt(args, "listener");
-      auto query = codec::decodeQuery(codec::require(args, "query"));
+    } else if (method == wire::method::kListenQuery) {
+      const std::int64_t id = contract::requireInt(args, wire::key::kListener);
+      auto query = codec::decodeQuery(contract::require(args, wire::key::kQuery));
       listen(
           id,
           [this, id, query](store::DocumentStore& db, std::uint64_t token) {
-            auto cb = listenerCallbacks<store::QuerySnapshot>(id, token, "querySnapshot",
-                                                              &codec::encodeQuerySnapshot);
+            auto cb = listenerCallbacks<store::QuerySnapshot>(
+                id, token, wire::event::kQuerySnapshot, &codec::encodeQuerySnapshot);
             return db.listen(query,
                              store::QueryListener{std::move(cb.onSnapshot), std::move(cb.onError)});
           },

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "async_answer.h"
-#include "backend_wire/storage.h"
 #include "codec.h"
+#include "contract/storage.h"
 #include "serial_worker.h"
 
 namespace plugins {
@@ -15,7 +15,7 @@ using engine::EncodableValue;
 using engine::MethodCall;
 using engine::MethodResult;
 
-namespace wire = backend_wire::storage;
+namespace wire = contract::storage;
 
 struct StoragePlugin::Core : std::enable_shared_from_this<StoragePlugin::Core> {
   Core(const PluginHost& h, std::shared_ptr<BackendStores> s) : host(h), stores(std::move(s)) {}
@@ -42,10 +42,10 @@ struct FileName {
 
   static FileName from(const EncodableMap& args) {
     FileName name;
-    if (const std::string* p = codec::optionalString(args, "path")) name.path = *p;
-    if (const std::string* u = codec::optionalString(args, "url")) name.url = *u;
+    if (const std::string* p = contract::optionalString(args, wire::key::kPath)) name.path = *p;
+    if (const std::string* u = contract::optionalString(args, wire::key::kUrl)) name.url = *u;
     if (name.path.has_value() == name.url.has_value()) {
-      throw codec::BadRequest("exactly one of \"path\" and \"url\" is needed");
+      throw contract::MalformedMessage("exactly one of \"path\" and \"url\" is needed");
     }
     return name;
   }
@@ -58,12 +58,12 @@ struct FileName {
 
 void StoragePlugin::Core::handle(const MethodCall& call, MethodResult result) {
   try {
-    const auto& args = codec::argumentsMap(call.arguments);
+    const auto& args = contract::asMap(call.arguments);
     const std::string& method = call.method;
-    if (method == "putFile") {
-      const std::int64_t upload = codec::requireInt(args, "upload");
-      const std::string path = codec::requireString(args, "path");
-      const std::filesystem::path localFile = codec::requireString(args, "localFile");
+    if (method == wire::method::kPutFile) {
+      const std::int64_t upload = contract::requireInt(args, wire::key::kUpload);
+      const std::string path = contract::requireString(args, wire::key::kPath);
+      const std::filesystem::path localFile = contract::requireString(args, wire::key::kLocalFile);
       std::weak_ptr<Core> weak = weak_from_this();
       auto post = host.postToMainThread;
       run(result, [weak, post, upload, path, localFile](store::FileStore& files) {
@@ -74,37 +74,38 @@ void StoragePlugin::Core::handle(const MethodCall& call, MethodResult result) {
                     auto self = weak.lock();
                     if (!self) return;
                     engine::MethodChannel(self->host.messenger, wire::kEventsChannel)
-                        .invokeMethod("progress",
-                                      EncodableMap{
-                                          {"upload", upload},
-                                          {"transferred", static_cast<std::int64_t>(transferred)},
-                                          {"total", static_cast<std::int64_t>(total)},
-                                      });
+                        .invokeMethod(
+                            wire::event::kProgress,
+                            EncodableMap{
+                                {wire::key::kUpload, upload},
+                                {wire::key::kTransferred, static_cast<std::int64_t>(transferred)},
+                                {wire::key::kTotal, static_cast<std::int64_t>(total)},
+                            });
                   });
                 },
         };
         files.upload(localFile, path, progress);
-        return EncodableValue(EncodableMap{{"path", path}});
+        return EncodableValue(EncodableMap{{wire::key::kPath, path}});
       });
-    } else if (method == "downloadUrl") {
+    } else if (method == wire::method::kDownloadUrl) {
       auto name = FileName::from(args);
       run(result, [name](store::FileStore& files) {
         return EncodableValue(files.downloadUrl(name.resolve(files)));
       });
-    } else if (method == "delete") {
+    } else if (method == wire::method::kDelete) {
       auto name = FileName::from(args);
       run(result, [name](store::FileStore& files) {
         files.deleteFile(name.resolve(files));
         return EncodableValue();
       });
-    } else if (method == "localFile") {
+    } else if (method == wire::method::kLocalFile) {
       // The store decides which file a name may reach; the app only ever reads what it answers.
       auto name = FileName::from(args);
       run(result, [name](store::FileStore& files) {
         return EncodableValue(files.localFile(name.resolve(files)).string());
       });
-    } else if (method == "resolve") {
-      const std::string url = codec::requireString(args, "url");
+    } else if (method == wire::method::kResolve) {
+      const std::string url = contract::requireString(args, wire::key::kUrl);
       run(result,
           [url](store::FileStore& files) { return EncodableValue(files.pathFromUrl(url)); });
     } else {

@@ -9,10 +9,10 @@
 #include <optional>
 #include <thread>
 
-#include "backend_wire/core.h"
-#include "backend_wire/documents.h"
-#include "backend_wire/storage.h"
-#include "backend_wire/values.h"
+#include "contract/backend_core.h"
+#include "contract/documents.h"
+#include "contract/storage.h"
+#include "contract/values.h"
 #include "engine/headless/messenger_pair.h"
 #include "engine/messaging/method_channel.h"
 #include "engine/messaging/standard_codec.h"
@@ -24,8 +24,8 @@
 namespace plugins {
 namespace {
 
-using backend_wire::Tag;
-using backend_wire::tagged;
+using contract::Tag;
+using contract::tagged;
 using engine::EncodableList;
 using engine::EncodableMap;
 using engine::EncodableValue;
@@ -122,9 +122,9 @@ class BadInputTest : public ::testing::Test {
   std::optional<CorePlugin> core_;
 };
 
-constexpr const char* kDocs = backend_wire::documents::kChannel;
-constexpr const char* kFiles = backend_wire::storage::kChannel;
-constexpr const char* kCore = backend_wire::kCoreChannel;
+constexpr const char* kDocs = contract::documents::kChannel;
+constexpr const char* kFiles = contract::storage::kChannel;
+constexpr const char* kCore = contract::core::kChannel;
 
 TEST_F(BadInputTest, MalformedCallsAreAnsweredWithErrors) {
   const EncodableMap goodQuery{{"collection", "Users"}};

@@ -9,8 +9,8 @@
 #include <optional>
 #include <thread>
 
-#include "backend_wire/core.h"
-#include "backend_wire/documents.h"
+#include "contract/backend_core.h"
+#include "contract/documents.h"
 #include "engine/headless/messenger_pair.h"
 #include "engine/messaging/method_channel.h"
 #include "engine/task_runner.h"
@@ -60,19 +60,19 @@ TEST(BackendBridges, AnswerThroughTheRegistrarsTaskRunner) {
       return outcome.value_or("no answer");
     };
 
-    EXPECT_EQ(call(backend_wire::kCoreChannel, "initializeApp",
+    EXPECT_EQ(call(contract::core::kChannel, "initializeApp",
                    EncodableMap{{"name", "[DEFAULT]"}, {"options", EncodableMap{}}}),
               "success");
-    EXPECT_EQ(call(backend_wire::documents::kChannel, "set",
+    EXPECT_EQ(call(contract::documents::kChannel, "set",
                    EncodableMap{{"path", "Users/a"}, {"data", EncodableMap{{"n", 1}}}}),
               "success");
-    EXPECT_EQ(call(backend_wire::kAuthChannel, "signOut", {}), "success");
+    EXPECT_EQ(call(contract::auth::kChannel, "signOut", {}), "success");
     EXPECT_EQ(call("orvella/backend/storage", "delete", EncodableMap{{"path", "uploads/x"}}),
               "success");
   }
   // Gone with the bridges: the channels answer "not implemented" again.
   std::optional<bool> empty;
-  pair.appSide().send(backend_wire::documents::kChannel, {1, 2, 3},
+  pair.appSide().send(contract::documents::kChannel, {1, 2, 3},
                       [&](const engine::ByteBuffer& reply) { empty = reply.empty(); });
   while (!empty)
     loop.runUntilIdle();

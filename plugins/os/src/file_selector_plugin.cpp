@@ -3,9 +3,10 @@
 #include <optional>
 #include <string>
 
+#include "contract/arguments.h"
+#include "contract/errors.h"
+#include "contract/os.h"
 #include "engine/messaging/method_channel.h"
-#include "plugin_args.h"
-#include "plugins/os/channels.h"
 #include "plugins/os/os_plugins.h"
 
 namespace plugins::os {
@@ -20,34 +21,28 @@ bool isPlainExtension(const std::string& extension) {
   return true;
 }
 
-// Reads the request; nothing when any part is malformed. Extensions are limited to letters and
-// digits because they end up inside the dialog's filter pattern, where ';', '*' or a NUL would
-// change what the filter matches.
-std::optional<OpenFileRequest> parseRequest(const engine::EncodableValue& arguments) {
+// Reads the request; MalformedMessage when any part is malformed. Extensions are limited to
+// letters and digits because they end up inside the dialog's filter pattern, where ';', '*' or
+// a NUL would change what the filter matches.
+OpenFileRequest parseRequest(const engine::EncodableValue& arguments) {
+  namespace key = contract::os::key;
   OpenFileRequest request;
   if (arguments.isNull()) return request;
-  const engine::EncodableMap* args = detail::argumentMap(arguments);
-  if (args == nullptr) return std::nullopt;
-  if (const engine::EncodableValue* title = engine::findInMap(*args, "title")) {
-    if (!title->is<std::string>()) return std::nullopt;
-    request.title = title->get<std::string>();
-  }
-  const engine::EncodableValue* groups = engine::findInMap(*args, "typeGroups");
-  if (groups == nullptr || groups->isNull()) return request;
-  if (!groups->is<engine::EncodableList>()) return std::nullopt;
-  for (const engine::EncodableValue& groupValue : groups->get<engine::EncodableList>()) {
-    const engine::EncodableMap* group = groupValue.getIf<engine::EncodableMap>();
-    if (group == nullptr) return std::nullopt;
+  const engine::EncodableMap& args = contract::asMap(arguments);
+  if (const std::string* title = contract::optionalString(args, key::kTitle))
+    request.title = *title;
+  const engine::EncodableList* groups = contract::optionalList(args, key::kTypeGroups);
+  if (groups == nullptr) return request;
+  for (const engine::EncodableValue& groupValue : *groups) {
+    const engine::EncodableMap& group = contract::asMap(groupValue);
     FileTypeGroup parsed;
-    if (const engine::EncodableValue* label = engine::findInMap(*group, "label")) {
-      if (!label->is<std::string>()) return std::nullopt;
-      parsed.label = label->get<std::string>();
+    if (const std::string* label = contract::optionalString(group, key::kLabel)) {
+      parsed.label = *label;
     }
-    if (const engine::EncodableValue* extensions = engine::findInMap(*group, "extensions")) {
-      if (!extensions->is<engine::EncodableList>()) return std::nullopt;
-      for (const engine::EncodableValue& extension : extensions->get<engine::EncodableList>()) {
+    if (const engine::EncodableList* extensions = contract::optionalList(group, key::kExtensions)) {
+      for (const engine::EncodableValue& extension : *extensions) {
         if (!extension.is<std::string>() || !isPlainExtension(extension.get<std::string>())) {
-          return std::nullopt;
+          throw contract::MalformedMessage("extensions must be letters and digits");
         }
         parsed.extensions.push_back(extension.get<std::string>());
       }
@@ -64,18 +59,21 @@ void installFileSelectorHandler(engine::BinaryMessenger& messenger,
   // The dialog is modal and runs a nested message loop, in which the app can send another call;
   // one dialog at a time, the second caller is told so.
   auto dialogOpen = std::make_shared<bool>(false);
-  engine::MethodChannel(messenger, channels::kFileSelector)
+  engine::MethodChannel(messenger, contract::os::kFileSelector)
       .setMethodCallHandler([dialog = std::move(dialog), dialogOpen](const engine::MethodCall& call,
                                                                      engine::MethodResult result) {
-        if (call.method != channels::kOpenFile) {
+        if (call.method != contract::os::kOpenFile) {
           result.notImplemented();
           return;
         }
-        std::optional<OpenFileRequest> request = parseRequest(call.arguments);
-        if (!request) {
-          result.error(channels::kBadArguments,
-                       "openFile expects {typeGroups: [{label, "
-                       "extensions: [letters and digits]}], title}");
+        OpenFileRequest request;
+        try {
+          request = parseRequest(call.arguments);
+        } catch (const contract::MalformedMessage& e) {
+          result.error(contract::errors::kBadRequest,
+                       std::string("openFile expects {typeGroups: [{label, extensions: [letters "
+                                   "and digits]}], title}: ") +
+                           e.what());
           return;
         }
         if (*dialogOpen) {
@@ -84,12 +82,12 @@ void installFileSelectorHandler(engine::BinaryMessenger& messenger,
         }
         *dialogOpen = true;
         try {
-          std::optional<std::string> path = dialog->openFile(*request);
+          std::optional<std::string> path = dialog->openFile(request);
           *dialogOpen = false;
           result.success(path ? engine::EncodableValue(*path) : engine::EncodableValue());
         } catch (const std::exception& e) {
           *dialogOpen = false;
-          result.error(channels::kPlatformError, e.what());
+          result.error(contract::errors::kPlatformError, e.what());
         }
       });
 }
@@ -101,7 +99,7 @@ FileSelectorPlugin::FileSelectorPlugin(const PluginHost& host,
 }
 
 FileSelectorPlugin::~FileSelectorPlugin() {
-  engine::MethodChannel(*messenger_, channels::kFileSelector).setMethodCallHandler({});
+  engine::MethodChannel(*messenger_, contract::os::kFileSelector).setMethodCallHandler({});
 }
 
 }  // namespace plugins::os

@@ -1,11 +1,12 @@
+#include "contract/errors.h"
+#include "contract/os.h"
 #include "engine/messaging/method_channel.h"
-#include "plugins/os/channels.h"
 #include "plugins/os/os_plugins.h"
 
 namespace plugins::os {
 
 void installGeolocationHandler(engine::BinaryMessenger& messenger) {
-  engine::MethodChannel(messenger, channels::kGeolocation)
+  engine::MethodChannel(messenger, contract::os::kGeolocation)
       .setMethodCallHandler(
           [](const engine::MethodCall&, engine::MethodResult result) { result.notImplemented(); });
 }
@@ -15,7 +16,7 @@ GeolocationPlugin::GeolocationPlugin(const PluginHost& host) : messenger_(&host.
 }
 
 GeolocationPlugin::~GeolocationPlugin() {
-  engine::MethodChannel(*messenger_, channels::kGeolocation).setMethodCallHandler({});
+  engine::MethodChannel(*messenger_, contract::os::kGeolocation).setMethodCallHandler({});
 }
 
 }  // namespace plugins::os

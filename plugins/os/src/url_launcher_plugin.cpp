@@ -1,9 +1,10 @@
 #include <exception>
 #include <memory>
 
+#include "contract/arguments.h"
+#include "contract/errors.h"
+#include "contract/os.h"
 #include "engine/messaging/method_channel.h"
-#include "plugin_args.h"
-#include "plugins/os/channels.h"
 #include "plugins/os/os_plugins.h"
 #include "plugins/os/url_policy.h"
 
@@ -11,34 +12,37 @@ namespace plugins::os {
 
 void installUrlLauncherHandler(engine::BinaryMessenger& messenger,
                                std::shared_ptr<UrlOpenerService> opener) {
-  engine::MethodChannel(messenger, channels::kUrlLauncher)
+  engine::MethodChannel(messenger, contract::os::kUrlLauncher)
       .setMethodCallHandler([opener = std::move(opener)](const engine::MethodCall& call,
                                                          engine::MethodResult result) {
-        const bool canLaunch = call.method == channels::kCanLaunch;
-        if (!canLaunch && call.method != channels::kLaunch) {
+        const bool canLaunch = call.method == contract::os::kCanLaunch;
+        if (!canLaunch && call.method != contract::os::kLaunch) {
           result.notImplemented();
           return;
         }
-        const engine::EncodableMap* args = detail::argumentMap(call.arguments);
-        std::optional<std::string> url = args ? detail::stringArg(*args, "url") : std::nullopt;
-        if (!url) {
-          result.error(channels::kBadArguments, call.method + " expects {url: string}");
+        std::string url;
+        try {
+          url = contract::requireString(contract::asMap(call.arguments), contract::os::key::kUrl);
+        } catch (const contract::MalformedMessage& e) {
+          result.error(contract::errors::kBadRequest,
+                       call.method + " expects {url: string}: " + e.what());
           return;
         }
-        const bool allowed = isLaunchableUrl(*url);
+        const bool allowed = isLaunchableUrl(url);
         if (canLaunch) {
           result.success(allowed);
           return;
         }
         if (!allowed) {
-          result.error(channels::kUnsupportedUrl, "Only http, https and mailto URLs can be opened");
+          result.error(contract::errors::kUnsupportedUrl,
+                       "Only http, https and mailto URLs can be opened");
           return;
         }
         try {
-          opener->open(*url);
+          opener->open(url);
           result.success(true);
         } catch (const std::exception& e) {
-          result.error(channels::kPlatformError, e.what());
+          result.error(contract::errors::kPlatformError, e.what());
         }
       });
 }
@@ -50,7 +54,7 @@ UrlLauncherPlugin::UrlLauncherPlugin(const PluginHost& host,
 }
 
 UrlLauncherPlugin::~UrlLauncherPlugin() {
-  engine::MethodChannel(*messenger_, channels::kUrlLauncher).setMethodCallHandler({});
+  engine::MethodChannel(*messenger_, contract::os::kUrlLauncher).setMethodCallHandler({});
 }
 
 }  // namespace plugins::os

@@ -4,8 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "contract/errors.h"
+#include "contract/os.h"
 #include "engine/messaging/method_channel.h"
-#include "plugins/os/channels.h"
 #include "plugins/os/os_plugins.h"
 #include "plugins/os/testing/fake_os_services.h"
 #include "plugins/os/testing/loop_messenger_pair.h"
@@ -55,16 +56,16 @@ TEST_F(OsPluginsTest, UrlLauncherOpensOnlyAllowedUrls) {
   auto opener = std::make_shared<testing::FakeUrlOpener>();
   UrlLauncherPlugin plugin(host, opener);
 
-  EXPECT_EQ(call(channels::kUrlLauncher, "canLaunch", urlArgs("https://example.com")).value,
+  EXPECT_EQ(call(contract::os::kUrlLauncher, "canLaunch", urlArgs("https://example.com")).value,
             EncodableValue(true));
-  EXPECT_EQ(call(channels::kUrlLauncher, "canLaunch", urlArgs("file:///etc/passwd")).value,
+  EXPECT_EQ(call(contract::os::kUrlLauncher, "canLaunch", urlArgs("file:///etc/passwd")).value,
             EncodableValue(false));
 
-  EXPECT_EQ(call(channels::kUrlLauncher, "launch", urlArgs("mailto:a@example.com")).value,
+  EXPECT_EQ(call(contract::os::kUrlLauncher, "launch", urlArgs("mailto:a@example.com")).value,
             EncodableValue(true));
-  Outcome refused = call(channels::kUrlLauncher, "launch", urlArgs("ms-settings:"));
+  Outcome refused = call(contract::os::kUrlLauncher, "launch", urlArgs("ms-settings:"));
   ASSERT_TRUE(refused.error);
-  EXPECT_EQ(refused.error->code, channels::kUnsupportedUrl);
+  EXPECT_EQ(refused.error->code, contract::errors::kUnsupportedUrl);
   EXPECT_EQ(opener->opened, std::vector<std::string>{"mailto:a@example.com"});
 }
 
@@ -72,17 +73,17 @@ TEST_F(OsPluginsTest, UrlLauncherReportsTheSystemsFailure) {
   auto opener = std::make_shared<testing::FakeUrlOpener>();
   opener->failure = "no handler";
   UrlLauncherPlugin plugin(host, opener);
-  Outcome outcome = call(channels::kUrlLauncher, "launch", urlArgs("https://example.com"));
+  Outcome outcome = call(contract::os::kUrlLauncher, "launch", urlArgs("https://example.com"));
   ASSERT_TRUE(outcome.error);
-  EXPECT_EQ(outcome.error->code, channels::kPlatformError);
+  EXPECT_EQ(outcome.error->code, contract::errors::kPlatformError);
   EXPECT_EQ(outcome.error->message, "no handler");
 }
 
 TEST_F(OsPluginsTest, SharePutsTheTextOnTheClipboard) {
   auto clipboard = std::make_shared<testing::FakeClipboard>();
   SharePlugin plugin(host, clipboard);
-  Outcome outcome =
-      call(channels::kShare, "share", EncodableMap{{"text", "Join me https://example.com/r/AB12"}});
+  Outcome outcome = call(contract::os::kShare, "share",
+                         EncodableMap{{"text", "Join me https://example.com/r/AB12"}});
   EXPECT_EQ(outcome.value, EncodableValue());
   EXPECT_EQ(clipboard->text, "Join me https://example.com/r/AB12");
 }
@@ -91,9 +92,9 @@ TEST_F(OsPluginsTest, ShareFailsWhenTheClipboardRefuses) {
   auto clipboard = std::make_shared<testing::FakeClipboard>();
   clipboard->failure = "clipboard busy";
   SharePlugin plugin(host, clipboard);
-  Outcome outcome = call(channels::kShare, "share", EncodableMap{{"text", "x"}});
+  Outcome outcome = call(contract::os::kShare, "share", EncodableMap{{"text", "x"}});
   ASSERT_TRUE(outcome.error);
-  EXPECT_EQ(outcome.error->code, channels::kPlatformError);
+  EXPECT_EQ(outcome.error->code, contract::errors::kPlatformError);
 }
 
 EncodableValue imageRequest(EncodableList extensions) {
@@ -107,7 +108,7 @@ TEST_F(OsPluginsTest, FileSelectorPassesTheTypeGroupsAndReturnsThePath) {
   dialog->answer = "/home/me/Pictures/cat.png";
   FileSelectorPlugin plugin(host, dialog);
 
-  Outcome picked = call(channels::kFileSelector, "openFile", imageRequest({"jpg", "png"}));
+  Outcome picked = call(contract::os::kFileSelector, "openFile", imageRequest({"jpg", "png"}));
   EXPECT_EQ(picked.value, EncodableValue("/home/me/Pictures/cat.png"));
   ASSERT_EQ(dialog->requests.size(), 1u);
   ASSERT_EQ(dialog->requests[0].typeGroups.size(), 1u);
@@ -115,13 +116,13 @@ TEST_F(OsPluginsTest, FileSelectorPassesTheTypeGroupsAndReturnsThePath) {
   EXPECT_EQ(dialog->requests[0].typeGroups[0].extensions, (std::vector<std::string>{"jpg", "png"}));
 
   dialog->answer.reset();
-  EXPECT_EQ(call(channels::kFileSelector, "openFile", imageRequest({"jpg"})).value,
+  EXPECT_EQ(call(contract::os::kFileSelector, "openFile", imageRequest({"jpg"})).value,
             EncodableValue());  // cancelled
 
   dialog->failure = "dialog failed";
-  Outcome failed = call(channels::kFileSelector, "openFile", imageRequest({"jpg"}));
+  Outcome failed = call(contract::os::kFileSelector, "openFile", imageRequest({"jpg"}));
   ASSERT_TRUE(failed.error);
-  EXPECT_EQ(failed.error->code, channels::kPlatformError);
+  EXPECT_EQ(failed.error->code, contract::errors::kPlatformError);
 }
 
 TEST_F(OsPluginsTest, FileSelectorAllowsOneDialogAtATime) {
@@ -131,12 +132,12 @@ TEST_F(OsPluginsTest, FileSelectorAllowsOneDialogAtATime) {
   std::optional<engine::MethodError> secondError;
   // The real dialog spins a nested message loop; a call arriving meanwhile must be turned away.
   dialog->onOpen = [&] {
-    engine::MethodChannel(pair.app(), channels::kFileSelector)
+    engine::MethodChannel(pair.app(), contract::os::kFileSelector)
         .invokeMethod("openFile", imageRequest({"jpg"}),
                       {.onError = [&](const engine::MethodError& e) { secondError = e; }});
     loop.runUntilIdle();
   };
-  EXPECT_EQ(call(channels::kFileSelector, "openFile", imageRequest({"jpg"})).value,
+  EXPECT_EQ(call(contract::os::kFileSelector, "openFile", imageRequest({"jpg"})).value,
             EncodableValue("/tmp/a.jpg"));
   ASSERT_TRUE(secondError);
   EXPECT_EQ(secondError->code, "already-active");
@@ -158,21 +159,21 @@ TEST_F(OsPluginsTest, BadArgumentsAreAnsweredWithAnError) {
     EncodableValue args;
   };
   const BadCall calls[] = {
-      {channels::kFileSelector, "openFile", imageRequest({"jpg;*.exe"})},
-      {channels::kFileSelector, "openFile", imageRequest({"*"})},
-      {channels::kFileSelector, "openFile", imageRequest({std::string("jpg\0exe", 7)})},
-      {channels::kFileSelector, "openFile", imageRequest({42})},
-      {channels::kFileSelector, "openFile", EncodableMap{{"typeGroups", "jpg"}}},
-      {channels::kFileSelector, "openFile", EncodableValue("jpg")},
-      {channels::kShare, "share", EncodableValue()},
-      {channels::kShare, "share", EncodableMap{{"text", 7}}},
-      {channels::kUrlLauncher, "launch", EncodableValue("https://example.com")},
-      {channels::kUrlLauncher, "canLaunch", EncodableMap{{"link", "https://example.com"}}},
+      {contract::os::kFileSelector, "openFile", imageRequest({"jpg;*.exe"})},
+      {contract::os::kFileSelector, "openFile", imageRequest({"*"})},
+      {contract::os::kFileSelector, "openFile", imageRequest({std::string("jpg\0exe", 7)})},
+      {contract::os::kFileSelector, "openFile", imageRequest({42})},
+      {contract::os::kFileSelector, "openFile", EncodableMap{{"typeGroups", "jpg"}}},
+      {contract::os::kFileSelector, "openFile", EncodableValue("jpg")},
+      {contract::os::kShare, "share", EncodableValue()},
+      {contract::os::kShare, "share", EncodableMap{{"text", 7}}},
+      {contract::os::kUrlLauncher, "launch", EncodableValue("https://example.com")},
+      {contract::os::kUrlLauncher, "canLaunch", EncodableMap{{"link", "https://example.com"}}},
   };
   for (const BadCall& bad : calls) {
     Outcome outcome = call(bad.channel, bad.method, bad.args);
     ASSERT_TRUE(outcome.error) << bad.channel;
-    EXPECT_EQ(outcome.error->code, channels::kBadArguments) << bad.channel;
+    EXPECT_EQ(outcome.error->code, contract::errors::kBadRequest) << bad.channel;
   }
   EXPECT_TRUE(dialog->requests.empty());
   EXPECT_FALSE(clipboard->text);
@@ -188,8 +189,8 @@ TEST_F(OsPluginsTest, MalformedMessagesAndUnknownMethodsNeverReachTheSystem) {
   SharePlugin share(host, clipboard);
   UrlLauncherPlugin launcher(host, opener);
 
-  for (const char* channel : {channels::kFileSelector, channels::kGeolocation, channels::kShare,
-                              channels::kUrlLauncher}) {
+  for (const char* channel : {contract::os::kFileSelector, contract::os::kGeolocation,
+                              contract::os::kShare, contract::os::kUrlLauncher}) {
     std::optional<engine::ByteBuffer> reply;
     pair.app().send(channel, engine::ByteBuffer{0xff, 0x07, 0x01},
                     [&](const engine::ByteBuffer& bytes) { reply = bytes; });
@@ -207,7 +208,7 @@ TEST_F(OsPluginsTest, MalformedMessagesAndUnknownMethodsNeverReachTheSystem) {
 TEST_F(OsPluginsTest, DestroyedPluginNoLongerAnswers) {
   auto clipboard = std::make_shared<testing::FakeClipboard>();
   { SharePlugin plugin(host, clipboard); }
-  EXPECT_TRUE(call(channels::kShare, "share", EncodableMap{{"text", "x"}}).notImplemented);
+  EXPECT_TRUE(call(contract::os::kShare, "share", EncodableMap{{"text", "x"}}).notImplemented);
   EXPECT_FALSE(clipboard->text);
 }
 

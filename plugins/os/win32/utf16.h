@@ -1,35 +1,26 @@
 #pragma once
 
-// UTF-8 <-> UTF-16 for the Win32 calls. std::u16string, never std::wstring: under winelib
-// wchar_t is 2 bytes while the system's C++ library was built for 4-byte wchar_t.
+// The Win32 calls' side of engine/utf16.h: the one conversion, where malformed input becomes
+// U+FFFD and the rest is kept.
 #include <windows.h>
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "engine/utf16.h"
 
 namespace plugins::os::win32 {
 
 inline std::u16string toUtf16(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                                         static_cast<int>(utf8.size()), nullptr, 0);
-  if (length <= 0) throw std::runtime_error("Text is not valid UTF-8");
-  std::u16string out(static_cast<std::size_t>(length), u'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
-                      reinterpret_cast<LPWSTR>(out.data()), length);
-  return out;
+  return engine::utf8ToUtf16(utf8);
 }
 
+// UTF-16 of `length` units, or up to the terminator when `length` is -1.
 inline std::string toUtf8(const char16_t* utf16, int length = -1) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<LPCWSTR>(utf16), length,
-                                       nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return {};
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<LPCWSTR>(utf16), length, out.data(), size,
-                      nullptr, nullptr);
-  if (length < 0 && !out.empty() && out.back() == '\0') out.pop_back();
-  return out;
+  if (utf16 == nullptr) return {};
+  return length < 0
+             ? engine::utf16ToUtf8(utf16)
+             : engine::utf16ToUtf8(std::u16string_view(utf16, static_cast<std::size_t>(length)));
 }
 
 inline const WCHAR* wide(const std::u16string& text) {

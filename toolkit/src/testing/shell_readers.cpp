@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "text_of.h"
+#include "toolkit/driving/text_of.h"
 #include "toolkit/controls/icons.h"
 #include "toolkit/shell/icon_glyph.h"
 #include "toolkit/widgets/widgets/text.h"
@@ -38,7 +38,7 @@ RouteKind kindOf(const Route& route) {
 void collectTexts(Element& e, std::string& out) {
   // An icon is drawn as a glyph of the icon font, which is no text a reader sees.
   if (dynamic_cast<const Icon*>(&e.widget()) || dynamic_cast<const IconGlyph*>(&e.widget())) return;
-  if (auto t = testing_detail::textOf(e); t && !t->empty()) {
+  if (auto t = textOf(e); t && !t->empty()) {
     if (!out.empty()) out += ' ';
     out += *t;
   }

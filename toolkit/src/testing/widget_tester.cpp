@@ -8,19 +8,11 @@
 #include <thread>
 
 #include "toolkit/async/error.h"
-#include "toolkit/widgets/rendering/box.h"
+#include "toolkit/driving/hit_target.h"
 
 namespace toolkit {
 
 namespace {
-
-// Pointer moves of a drag are spread this far apart in time, like a 60 Hz input device.
-constexpr Duration kMoveInterval = 16ms;
-// Longest step of a drag; keeps gesture recognizers seeing a continuous motion.
-constexpr double kMaxDragStep = 20.0;
-// Virtual-key codes of the editing keys enterText presses.
-constexpr int kSelectAllKey = 'A';
-constexpr int kDeleteKey = 0x2E;
 
 engine::HeadlessEngineOptions engineOptions(const WidgetTesterOptions& o) {
   return {.surfaceSize = o.surfaceSize,
@@ -37,41 +29,6 @@ std::string describeFrameworkError(const FrameworkErrorDetails& d) {
   return text;
 }
 
-bool isInside(const RenderObject* box, const RenderObject& ancestor) {
-  for (const RenderObject* o = box; o; o = o->parent()) {
-    if (o == &ancestor) return true;
-  }
-  return false;
-}
-
-// Assigned member by member: designated initializers that skip members trip -Wextra here.
-PointerEvent pointer(PointerEventKind kind, int device, Offset position, int buttons = 0,
-                     Offset delta = {}) {
-  PointerEvent e;
-  e.kind = kind;
-  e.device = device;
-  e.deviceKind = PointerDeviceKind::touch;
-  e.position = position;
-  e.buttons = buttons;
-  e.delta = delta;
-  return e;
-}
-
-KeyEvent key(KeyEventKind kind, int keyCode, int modifiers, std::string character = {}) {
-  KeyEvent e;
-  e.kind = kind;
-  e.keyCode = keyCode;
-  e.modifiers = modifiers;
-  e.character = std::move(character);
-  return e;
-}
-
-std::string formatOffset(Offset p) {
-  std::ostringstream out;
-  out << "(" << p.dx << ", " << p.dy << ")";
-  return out.str();
-}
-
 }  // namespace
 
 // --- TestGesture -------------------------------------------------------------------------------
@@ -82,21 +39,22 @@ void TestGesture::moveTo(Offset position) {
 
 void TestGesture::moveBy(Offset delta) {
   if (!down_) throw std::logic_error("TestGesture moved after it ended");
-  tester_->advanceAndRun(kMoveInterval);
+  tester_->advanceAndRun(kPointerMoveInterval);
   position_ = position_ + delta;
-  tester_->sendPointer(pointer(PointerEventKind::move, device_, position_, kPrimaryButton, delta));
+  tester_->sendPointer(
+      pointerEvent(PointerEventKind::move, device_, position_, kPrimaryButton, delta));
 }
 
 void TestGesture::up() {
   if (!down_) throw std::logic_error("TestGesture ended twice");
   down_ = false;
-  tester_->sendPointer(pointer(PointerEventKind::up, device_, position_));
+  tester_->sendPointer(pointerEvent(PointerEventKind::up, device_, position_));
 }
 
 void TestGesture::cancel() {
   if (!down_) throw std::logic_error("TestGesture ended twice");
   down_ = false;
-  tester_->sendPointer(pointer(PointerEventKind::cancel, device_, position_));
+  tester_->sendPointer(pointerEvent(PointerEventKind::cancel, device_, position_));
 }
 
 // --- WidgetTester ------------------------------------------------------------------------------
@@ -210,25 +168,35 @@ void WidgetTester::sendPointer(PointerEvent event) {
 }
 
 Offset WidgetTester::hittableCenter(const Finder& finder, const char* action) {
-  RenderBox& box = finder.renderBox();
-  const Offset center = box.globalRect().center();
-  const Size window = engine_->surfaceSize();
-  if (!window.contains(center)) {
-    ADD_FAILURE() << action << " on " << finder.description() << " at " << formatOffset(center)
-                  << ": the point is outside the " << window.width << "x" << window.height
-                  << " window";
-    return center;
+  const HitTarget target = hitTarget(engine_->binding(), finder, action);
+  if (target.problem) ADD_FAILURE() << *target.problem;
+  return target.position;
+}
+
+bool WidgetTester::play(const InputScript& script) {
+  bool textTaken = true;
+  for (const InputStep& step : script) {
+    switch (step.kind) {
+      case InputStep::Kind::pointer:
+        sendPointer(step.pointer);
+        break;
+      case InputStep::Kind::key:
+        sendKeyEvent(step.key);
+        break;
+      case InputStep::Kind::text:
+        textTaken = engine_->sendText(step.text) && textTaken;
+        runAsync();
+        break;
+      case InputStep::Kind::wait:
+        if (step.frames) {
+          pump(step.wait);
+        } else {
+          advanceAndRun(step.wait);
+        }
+        break;
+    }
   }
-  const auto hits = engine_->hitTest(center);
-  const bool hitsTarget =
-      std::any_of(hits.begin(), hits.end(), [&](RenderBox* b) { return isInside(b, box); });
-  if (!hitsTarget) {
-    ADD_FAILURE() << action << " on " << finder.description() << " at " << formatOffset(center)
-                  << " would not reach it: "
-                  << (hits.empty() ? std::string("nothing is hit there")
-                                   : "it is covered by " + hits.front()->typeName());
-  }
-  return center;
+  return textTaken;
 }
 
 void WidgetTester::tap(const Finder& finder) {
@@ -236,8 +204,7 @@ void WidgetTester::tap(const Finder& finder) {
 }
 
 void WidgetTester::tapAt(Offset position) {
-  TestGesture g = startGesture(position);
-  g.up();
+  play(tapScript(nextDevice_++, position));
 }
 
 void WidgetTester::longPress(const Finder& finder, Duration hold) {
@@ -245,10 +212,7 @@ void WidgetTester::longPress(const Finder& finder, Duration hold) {
 }
 
 void WidgetTester::longPressAt(Offset position, Duration hold) {
-  TestGesture g = startGesture(position);
-  // Frames while held, so that pressed-state visuals and the long-press timer both run.
-  pump(hold);
-  g.up();
+  play(longPressScript(nextDevice_++, position, hold));
 }
 
 void WidgetTester::drag(const Finder& finder, Offset offset) {
@@ -256,29 +220,17 @@ void WidgetTester::drag(const Finder& finder, Offset offset) {
 }
 
 void WidgetTester::dragFrom(Offset start, Offset offset) {
-  TestGesture g = startGesture(start);
-  const int steps = std::max(2, int(std::ceil(offset.distance() / kMaxDragStep)));
-  for (int i = 0; i < steps; ++i)
-    g.moveBy(offset * (1.0 / steps));
-  g.up();
+  play(dragScript(nextDevice_++, start, offset));
 }
 
 void WidgetTester::fling(const Finder& finder, Offset offset, double speed) {
   if (speed <= 0) throw std::invalid_argument("fling speed must be > 0");
-  const Offset start = hittableCenter(finder, "fling");
-  TestGesture g = startGesture(start);
-  // Evenly spaced moves at kMoveInterval give the velocity tracker exactly `speed`.
-  const double stepSeconds = std::chrono::duration<double>(kMoveInterval).count();
-  const double perStep = speed * stepSeconds;
-  const int steps = std::max(2, int(std::ceil(offset.distance() / perStep)));
-  for (int i = 0; i < steps; ++i)
-    g.moveBy(offset * (1.0 / steps));
-  g.up();
+  play(flingScript(nextDevice_++, hittableCenter(finder, "fling"), offset, speed));
 }
 
 TestGesture WidgetTester::startGesture(Offset position) {
   const int device = nextDevice_++;
-  sendPointer(pointer(PointerEventKind::down, device, position, kPrimaryButton));
+  sendPointer(pointerEvent(PointerEventKind::down, device, position, kPrimaryButton));
   return TestGesture(*this, device, position);
 }
 
@@ -290,35 +242,24 @@ bool WidgetTester::sendKeyEvent(const KeyEvent& event) {
 
 bool WidgetTester::sendKey(int keyCode, int modifiers, std::string character) {
   const bool handled =
-      sendKeyEvent(key(KeyEventKind::down, keyCode, modifiers, std::move(character)));
-  sendKeyEvent(key(KeyEventKind::up, keyCode, modifiers));
+      sendKeyEvent(keyEvent(KeyEventKind::down, keyCode, modifiers, std::move(character)));
+  sendKeyEvent(keyEvent(KeyEventKind::up, keyCode, modifiers));
   return handled;
 }
 
 void WidgetTester::enterText(const Finder& field, const std::string& text) {
-  tap(field);
-  pump();
-  sendKey(kSelectAllKey, kModifierControl);
-  // Typing nothing over a selection still replaces it, yet no text arrives to do so.
-  if (text.empty()) {
-    sendKey(kDeleteKey);
-    return;
-  }
-  typeInto(field, text, "enterText");
+  const Offset at = hittableCenter(field, "tap");
+  if (!play(replaceTextScript(nextDevice_++, at, text))) reportUntakenText("enterText", field);
 }
 
 void WidgetTester::insertText(const Finder& field, const std::string& text) {
-  tap(field);
-  pump();
-  if (!text.empty()) typeInto(field, text, "insertText");
+  const Offset at = hittableCenter(field, "tap");
+  if (!play(insertTextScript(nextDevice_++, at, text))) reportUntakenText("insertText", field);
 }
 
-void WidgetTester::typeInto(const Finder& field, const std::string& text, const char* action) {
-  if (!engine_->sendText(text)) {
-    ADD_FAILURE() << action << " on " << field.description()
-                  << ": nothing took the text (is it a focusable text field?)";
-  }
-  runAsync();
+void WidgetTester::reportUntakenText(const char* action, const Finder& field) {
+  ADD_FAILURE() << action << " on " << field.description()
+                << ": nothing took the text (is it a focusable text field?)";
 }
 
 void WidgetTester::setSurfaceSize(Size logicalSize, double devicePixelRatio) {

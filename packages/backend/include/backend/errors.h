@@ -15,7 +15,7 @@ class BackendError : public toolkit::Error {
   BackendError(std::string code, std::string message);
   const std::string& code() const noexcept { return code_; }
   // A stored file that does not exist (storage).
-  bool isObjectNotFound() const noexcept { return code_ == "object-not-found"; }
+  bool isObjectNotFound() const noexcept;
 
  private:
   std::string code_;

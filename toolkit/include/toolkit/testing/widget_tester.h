@@ -23,7 +23,8 @@
 
 #include "engine/headless/headless_engine.h"
 #include "toolkit/async/clock.h"
-#include "toolkit/testing/finder.h"
+#include "toolkit/driving/finder.h"
+#include "toolkit/driving/input_script.h"
 #include "toolkit/widgets/framework/errors.h"
 #include "toolkit/widgets/gestures/events.h"
 
@@ -149,7 +150,9 @@ class WidgetTester {
   friend class TestGesture;
   void collect(CollectedError error);
   Offset hittableCenter(const Finder& finder, const char* action);
-  void typeInto(const Finder& field, const std::string& text, const char* action);
+  // Plays a gesture script on the fake clock; false when some typed text found no taker.
+  bool play(const InputScript& script);
+  void reportUntakenText(const char* action, const Finder& field);
   void advanceAndRun(Duration duration);
   std::chrono::microseconds stamp();
 

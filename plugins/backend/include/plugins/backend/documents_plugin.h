@@ -7,7 +7,7 @@
 
 namespace plugins {
 
-// Answers the documents channel (backend_wire/documents.h) on the store. Store work runs on
+// Answers the documents channel (contract/documents.h) on the store. Store work runs on
 // the plugin's own worker thread, in the order the calls arrived; answers and listener events
 // go out on the main thread. Owns every live listener until the app cancels it or the plugin
 // is destroyed. Construct and destroy on the main thread.

@@ -7,7 +7,7 @@
 
 namespace plugins {
 
-// Answers the storage channel (backend_wire/storage.h) on the file store. Uploads and lookups
+// Answers the storage channel (contract/storage.h) on the file store. Uploads and lookups
 // run on the plugin's worker thread; progress and answers go out on the main thread. An upload
 // runs to its end even if the app stops waiting. Construct and destroy on the main thread.
 class StoragePlugin {

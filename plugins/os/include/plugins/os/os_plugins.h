@@ -6,7 +6,7 @@
 #include "plugins/os/os_services.h"
 #include "plugins/plugin_host.h"
 
-// The four outside plugins. Malformed calls are answered with the error "bad-arguments", never
+// The four outside plugins. Malformed calls are answered with the error "bad-request", never
 // thrown; a failing system call is answered with "platform-error". Main thread only.
 namespace plugins::os {
 
@@ -24,7 +24,7 @@ void installUrlLauncherHandler(engine::BinaryMessenger& messenger,
 // The same as owned objects: each installs its handler when constructed and removes it when
 // destroyed; the messenger must outlive the object.
 
-// Answers channels::kFileSelector with the system open-file dialog.
+// Answers contract::os::kFileSelector with the system open-file dialog.
 class FileSelectorPlugin {
  public:
   FileSelectorPlugin(const PluginHost& host, std::shared_ptr<FileDialogService> dialog);
@@ -36,7 +36,7 @@ class FileSelectorPlugin {
   engine::BinaryMessenger* messenger_;
 };
 
-// Answers channels::kGeolocation: registered, every method "not implemented" (the app finds
+// Answers contract::os::kGeolocation: registered, every method "not implemented" (the app finds
 // positions through its own service, not through this plugin).
 class GeolocationPlugin {
  public:
@@ -49,7 +49,7 @@ class GeolocationPlugin {
   engine::BinaryMessenger* messenger_;
 };
 
-// Answers channels::kShare: the desktop has no share sheet, so the text goes to the clipboard,
+// Answers contract::os::kShare: the desktop has no share sheet, so the text goes to the clipboard,
 // from where the user pastes it wherever they wish to share it.
 class SharePlugin {
  public:
@@ -62,7 +62,7 @@ class SharePlugin {
   engine::BinaryMessenger* messenger_;
 };
 
-// Answers channels::kUrlLauncher: http, https and mailto only (see isLaunchableUrl).
+// Answers contract::os::kUrlLauncher: http, https and mailto only (see isLaunchableUrl).
 class UrlLauncherPlugin {
  public:
   UrlLauncherPlugin(const PluginHost& host, std::shared_ptr<UrlOpenerService> opener);
