@@ -33,12 +33,81 @@ const std::string* textField(const backend::DocumentSnapshot& doc, std::string_v
   return value == nullptr ? nullptr : value->getIf<std::string>();
 }
 
+// One field of many maps of one shape, looked up first where the previous map had it: the
+// documents of a page come with their fields in one order, so a lookup is one comparison
+// instead of a scan of some forty keys. Keys in a map are unique, so the answer is find()'s.
+class FieldProbe {
+ public:
+  explicit FieldProbe(std::string_view key) : key_(key) {}
+
+  const backend::Value* in(const backend::Map& map) {
+    if (hint_ < map.size()) {
+      const auto at = std::next(map.begin(), static_cast<std::ptrdiff_t>(hint_));
+      if (at->first == key_) return &at->second;
+    }
+    std::size_t index = 0;
+    for (const auto& [key, value] : map) {
+      if (key == key_) {
+        hint_ = index;
+        return &value;
+      }
+      ++index;
+    }
+    return nullptr;
+  }
+
+ private:
+  std::string_view key_;
+  std::size_t hint_ = 0;
+};
+
+// The candidate fields the filter and the sort read, each through its own probe.
+class CandidateReader {
+ public:
+  // The stored position, or nullptr when there is none.
+  const backend::GeoPoint* position(const backend::Map& doc) {
+    const backend::Value* geo = geo_.in(doc);
+    const backend::Map* geoMap = geo == nullptr ? nullptr : geo->getIf<backend::Map>();
+    const backend::Value* value = geoMap == nullptr ? nullptr : geopoint_.in(*geoMap);
+    return value == nullptr ? nullptr : value->getIf<backend::GeoPoint>();
+  }
+
+  const std::string* userId(const backend::Map& doc) {
+    const backend::Value* value = id_.in(doc);
+    return value == nullptr ? nullptr : value->getIf<std::string>();
+  }
+
+  // The age in whole years on `today`, or nothing without valid birth fields.
+  std::optional<int> age(const backend::Map& doc, std::chrono::year_month_day today) {
+    const auto integer = [&](FieldProbe& probe) -> std::optional<std::int64_t> {
+      const backend::Value* value = probe.in(doc);
+      const std::int64_t* number = value == nullptr ? nullptr : value->getIf<std::int64_t>();
+      return number == nullptr ? std::nullopt : std::optional<std::int64_t>(*number);
+    };
+    const auto year = integer(year_);
+    const auto month = integer(month_);
+    const auto day = integer(day_);
+    if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > 31 ||
+        *year < -30000 || *year > 30000) {
+      return std::nullopt;
+    }
+    const std::chrono::year_month_day birth{std::chrono::year(static_cast<int>(*year)),
+                                            std::chrono::month(static_cast<unsigned>(*month)),
+                                            std::chrono::day(static_cast<unsigned>(*day))};
+    return UserModel::calculateUserAge(birth, today);
+  }
+
+ private:
+  FieldProbe geo_{fields::kUserGeoPoint};
+  FieldProbe geopoint_{fields::kGeopoint};
+  FieldProbe id_{fields::kUserId};
+  FieldProbe year_{fields::kUserBirthYear};
+  FieldProbe month_{fields::kUserBirthMonth};
+  FieldProbe day_{fields::kUserBirthDay};
+};
+
 // Kilometres (3 decimals) from `own` to the candidate's stored position; NaN without one.
-double distanceFrom(const GeoFirePoint& own, const backend::DocumentSnapshot& candidate) {
-  const backend::Value* geo = candidate.data().find(fields::kUserGeoPoint);
-  const backend::Map* geoMap = geo == nullptr ? nullptr : geo->getIf<backend::Map>();
-  const backend::Value* value = geoMap == nullptr ? nullptr : geoMap->find(fields::kGeopoint);
-  const backend::GeoPoint* point = value == nullptr ? nullptr : value->getIf<backend::GeoPoint>();
+double distanceFrom(const GeoFirePoint& own, const backend::GeoPoint* point) {
   if (point == nullptr) return std::numeric_limits<double>::quiet_NaN();
   return own.kmDistance(point->latitude, point->longitude);
 }
@@ -66,35 +135,18 @@ void sortIndicesByKey(std::vector<std::size_t>& order, const std::vector<std::in
 
 void sortNearestFirst(const GeoFirePoint& own, Documents& candidates) {
   // Each distance once: the haversine and its rounding cost far more than the comparisons.
+  CandidateReader read;
   std::vector<std::int64_t> keys;
   keys.reserve(candidates.size());
   for (const auto& candidate : candidates)
-    keys.push_back(wholeKilometres(distanceFrom(own, candidate)));
+    keys.push_back(wholeKilometres(distanceFrom(own, read.position(candidate.data()))));
+  // A list already nearest first (the filter's result, or pages of it appended in order) stays
+  // as it is: a stable sort would not move anything.
+  if (std::is_sorted(keys.begin(), keys.end())) return;
   std::vector<std::size_t> order(candidates.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   sortIndicesByKey(order, keys);
   candidates = takeInOrder(candidates, order);
-}
-
-// The candidate's age in whole years on `today`, or nothing without valid birth fields.
-std::optional<int> ageOf(const backend::DocumentSnapshot& candidate,
-                         std::chrono::year_month_day today) {
-  const auto integer = [&](std::string_view field) -> std::optional<std::int64_t> {
-    const backend::Value* value = candidate.get(field);
-    const std::int64_t* number = value == nullptr ? nullptr : value->getIf<std::int64_t>();
-    return number == nullptr ? std::nullopt : std::optional<std::int64_t>(*number);
-  };
-  const auto year = integer(fields::kUserBirthYear);
-  const auto month = integer(fields::kUserBirthMonth);
-  const auto day = integer(fields::kUserBirthDay);
-  if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > 31 ||
-      *year < -30000 || *year > 30000) {
-    return std::nullopt;
-  }
-  const std::chrono::year_month_day birth{std::chrono::year(static_cast<int>(*year)),
-                                          std::chrono::month(static_cast<unsigned>(*month)),
-                                          std::chrono::day(static_cast<unsigned>(*day))};
-  return UserModel::calculateUserAge(birth, today);
 }
 
 // What the filter needs of the signed-in user, copied at the call so that later changes of
@@ -130,13 +182,15 @@ toolkit::Future<Documents> runFilter(FilterSettings settings, BlockedUsersApi bl
   kept.reserve(candidates.size());
   std::vector<std::int64_t> kilometres(candidates.size());
   std::vector<const std::string*> ids(candidates.size());
+  CandidateReader read;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    const double km = distanceFrom(settings.ownPoint, candidates[i]);
+    const backend::Map& doc = candidates[i].data();
+    const double km = distanceFrom(settings.ownPoint, read.position(doc));
     // NaN fails `<=` and is dropped with the rest.
     if (!(km <= settings.maxDistance)) continue;
     kept.push_back(i);
     kilometres[i] = wholeKilometres(km);
-    ids[i] = textField(candidates[i], fields::kUserId);
+    ids[i] = read.userId(doc);
   }
   const auto dropIf = [&](auto pred) { std::erase_if(kept, pred); };
 
@@ -166,7 +220,7 @@ toolkit::Future<Documents> runFilter(FilterSettings settings, BlockedUsersApi bl
 
   const auto today = UserModel::localToday();
   dropIf([&](std::size_t i) {
-    const std::optional<int> age = ageOf(candidates[i], today);
+    const std::optional<int> age = read.age(candidates[i].data(), today);
     return !age || *age < settings.minAge || *age > settings.maxAge;
   });
 

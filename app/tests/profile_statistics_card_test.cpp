@@ -6,8 +6,14 @@
 #include <algorithm>
 #include <cctype>
 
+#include <map>
+#include <string>
+
 #include "app_root.h"
 #include "constants/fields.h"
+#include "contract/documents.h"
+#include "engine/headless/messenger_pair.h"
+#include "engine/messaging/method_channel.h"
 #include "models/user_model.h"
 #include "screens/blocked_profiles_screen.h"
 #include "screens/disliked_profiles_screen.h"
@@ -23,6 +29,40 @@ namespace app {
 namespace {
 
 using namespace toolkit;
+
+// The live document listeners a documents client has open, by path, as its plugin sees them:
+// a client of its own over a messenger whose plugin end only keeps the books (and answers
+// every call with success, sending no snapshot).
+class ListenerLedger {
+ public:
+  explicit ListenerLedger(EventLoop& loop) : pair_(loop), db_(pair_.appSide()) {
+    engine::MethodChannel(pair_.pluginSide(), contract::documents::kChannel)
+        .setMethodCallHandler([this](const engine::MethodCall& call, engine::MethodResult result) {
+          std::optional<std::int64_t> listener;
+          std::string path;
+          for (const auto& [key, value] : call.arguments.get<engine::EncodableMap>()) {
+            if (!key.is<std::string>()) continue;
+            if (key.get<std::string>() == "listener") listener = value.asInt64();
+            if (key.get<std::string>() == "path") path = value.get<std::string>();
+          }
+          if (listener && call.method == "listenDocument") open_[*listener] = path;
+          if (listener && call.method == "cancel") open_.erase(*listener);
+          result.success();
+        });
+  }
+
+  backend::Documents& db() { return db_; }
+  int openOn(const std::string& path) const {
+    return static_cast<int>(std::count_if(open_.begin(), open_.end(),
+                                          [&](const auto& entry) { return entry.second == path; }));
+  }
+  bool quiet() const { return pair_.pendingCount() == 0; }
+
+ private:
+  engine::HeadlessMessengerPair pair_;
+  backend::Documents db_;
+  std::map<std::int64_t, std::string> open_;
+};
 
 class ProfileStatisticsCardTest : public testing::ScreenTest {
  protected:
@@ -89,6 +129,40 @@ TEST_F(ProfileStatisticsCardTest, OneSubscriptionAcrossListVisitsAndTheTotalsOnR
       EXPECT_TRUE(card().subscribed());
     }
   }
+}
+
+TEST_F(ProfileStatisticsCardTest, HoldsOneListenerWhileShownAndNoneOnceDisposed) {
+  backend().signIn("me");
+  ListenerLedger ledger(backend().loop());
+  UserModel& model = UserModel::instance();
+  model.init(backend().auth, ledger.db(), backend().storage);
+  // The model keeps one listener of its own on the document (see UserModel::getUserStream).
+  const auto cardListeners = [&] {
+    return ledger.openOn("Users/me") - (model.hasUserStream() ? 1 : 0);
+  };
+
+  showScreen(make<ProfileStatisticsCard>({}));
+  ASSERT_TRUE(pumpUntil([&] { return ledger.quiet(); }));
+  EXPECT_EQ(cardListeners(), 1);
+
+  for (int visit = 1; visit <= 3; ++visit) {
+    SCOPED_TRACE(visit);
+    const WidgetPtr blank = make<SizedBox>({});
+    card().openList(makePageRoute([blank](BuildContext&) { return blank; }));
+    ASSERT_TRUE(pumpUntilFound(find::byWidget(blank)));
+    navigatorKey.currentState()->pop();
+    ASSERT_TRUE(pumpUntil([&] { return !find::byWidget(blank).exists() && ledger.quiet(); }));
+    EXPECT_EQ(cardListeners(), 1);
+  }
+
+  tester().pumpWidget(make<SizedBox>({}));
+  ASSERT_TRUE(pumpUntil([&] { return ledger.quiet(); }));
+  EXPECT_FALSE(find::byType<ProfileStatisticsCard>().exists());
+  EXPECT_EQ(cardListeners(), 0);
+  model.disposeUserStream();
+  ASSERT_TRUE(pumpUntil([&] { return ledger.quiet(); }));
+  EXPECT_EQ(ledger.openOn("Users/me"), 0) << "nothing else listens";
+  model.init(backend().auth, backend().db, backend().storage);
 }
 
 }  // namespace

@@ -347,5 +347,100 @@ TEST_F(UsersApiTest, SortComparesWholeKilometres) {
   EXPECT_THAT(userIds(candidates), ElementsAre("km0.2", "km12.9", "km12.1", "km13.05", "noGeo"));
 }
 
+// --- Filter and sort together -----------------------------------------------------------------
+
+// One page as the discover tab meets it: ties within a kilometre in an unsorted order, fields
+// missing or of the wrong type, the own, disliked, blocked and hidden users. The expected
+// orders are the results of the first, straightforward implementation; a faster one must give
+// them exactly, for the filter alone, the sort of its result, and the sort of two filtered
+// pages appended (as a further page joins the shown list).
+TEST_F(UsersApiTest, FilterAndSortGiveTheEstablishedOrderForAVariedPage) {
+  backend.signIn("me", {{fields::kUserSettings, settings({{fields::kUserMinAge, 20},
+                                                          {fields::kUserMaxAge, 40},
+                                                          {fields::kUserMaxDistance, 30.0}})}});
+  block("me", "blocked");
+  block("blocker", "me");
+  const Documents dislikes = {DocumentSnapshot(
+      backend.db.doc("Dislikes/d1"), true,
+      Map{{fields::kDislikedUserId, "disliked"}, {fields::kDislikedByUserId, "me"}}, false)};
+  const auto lonFor = [](double km) { return km / 111.1421; };
+  const Map adult{
+      {fields::kUserBirthYear, 1995}, {fields::kUserBirthMonth, 6}, {fields::kUserBirthDay, 15}};
+  struct Row {
+    const char* id;
+    double km;  // NaN: a latitude that cannot be measured
+    Map overrides;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<Row> page1 = {
+      {"tie5c", 5.9, {}},
+      {"far", 30.5, {}},
+      {"tie5a", 5.1, {}},
+      {"me", 0.5, {}},
+      {"edge", 29.99, {}},
+      {"zero", 0.0, {}},
+      {"tie5b", 5.5, {}},
+      {"blocked", 1.0, {}},
+      {"blocker", 1.2, {}},
+      {"disliked", 2.0, {}},
+      {"hidden", 3.0, {{fields::kUserStatus, values::kStatusHidden}}},
+      {"nan", nan, {}},
+      {"noGeo", 4.0, {{fields::kUserGeoPoint, Map{{fields::kGeohash, "7zzzzzzzz"}}}}},
+      {"geoNotMap", 4.0, {{fields::kUserGeoPoint, "somewhere"}}},
+      {"noUserId", 7.0, {{fields::kUserId, nullptr}}},
+      {"tooYoung", 8.0, {{fields::kUserBirthYear, 2020}}},
+      {"tooOld", 8.0, {{fields::kUserBirthYear, 1900}}},
+      {"yearAsDouble", 8.0, {{fields::kUserBirthYear, 1995.0}}},
+      {"month13", 8.0, {{fields::kUserBirthMonth, 13}}},
+      {"day0", 8.0, {{fields::kUserBirthDay, 0}}},
+      {"noBirthDay", 8.0, {{fields::kUserBirthDay, nullptr}}},
+      {"twin", 9.3, {}},
+      {"twin", 9.3, {}},  // the same user twice: both stay, in their order
+      {"tie5d", 5.0, {}},
+  };
+  const std::vector<Row> page2 = {
+      {"p2tie5", 5.7, {}}, {"p2near", 0.3, {}}, {"p2blocked", 1.0, {{fields::kUserId, "blocked"}}},
+      {"p2far", 12.0, {}}, {"p2tie9", 9.0, {}},
+  };
+  const auto build = [&](const std::vector<Row>& rows) {
+    Documents docs;
+    for (const Row& row : rows) {
+      Map overrides = adult;
+      for (const auto& [key, value] : row.overrides)
+        overrides.set(key, value);
+      docs.push_back(std::isnan(row.km) ? candidate(row.id, row.km, 0, overrides)
+                                        : candidate(row.id, 0, lonFor(row.km), overrides));
+    }
+    return docs;
+  };
+  const std::vector<std::string> expected1 = {"zero",  "blocker", "hidden", "tie5c",
+                                              "tie5a", "tie5b",   "tie5d",  "noUserId",
+                                              "twin",  "twin",    "edge"};
+  const std::vector<std::string> expected2 = {"p2near", "p2tie5", "p2tie9", "p2far"};
+
+  Documents shown = backend.await(api.filter(dislikes, build(page1)));
+  EXPECT_THAT(userIds(shown), ElementsAreArray(expected1));
+  api.sortByDistance(shown);
+  EXPECT_THAT(userIds(shown), ElementsAreArray(expected1));
+
+  const Documents more = backend.await(api.filter(dislikes, build(page2)));
+  EXPECT_THAT(userIds(more), ElementsAreArray(expected2));
+  shown.insert(shown.end(), more.begin(), more.end());
+  api.sortByDistance(shown);
+  EXPECT_THAT(userIds(shown),
+              ElementsAre("zero", "p2near", "blocker", "hidden", "tie5c", "tie5a", "tie5b", "tie5d",
+                          "p2tie5", "noUserId", "twin", "twin", "p2tie9", "p2far", "edge"));
+
+  // The sort of an unfiltered page: what cannot be measured goes last, in its order.
+  Documents raw = build(page1);
+  api.sortByDistance(raw);
+  EXPECT_THAT(userIds(raw),
+              ElementsAre("me", "zero", "blocked", "blocker", "disliked", "hidden", "tie5c",
+                          "tie5a", "tie5b", "tie5d", "noUserId", "tooYoung", "tooOld",
+                          "yearAsDouble", "month13", "day0", "noBirthDay", "twin", "twin", "edge",
+                          "far", "nan", "noGeo", "geoNotMap"));
+  EXPECT_THAT(backend.uncaughtErrorTexts(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace app

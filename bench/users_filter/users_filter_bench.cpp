@@ -77,32 +77,43 @@ std::vector<backend::DocumentSnapshot> makeCandidates(TestBackend& backend, int 
   return candidates;
 }
 
-void BM_FilterAndSort(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
+// A signed-in user in Bangkok who blocked 20 of the candidates and disliked 20 others.
+struct FilterFixture {
   TestBackend backend;
-  backend.signIn(
-      "me", {{app::fields::kUserGeoPoint, app::GeoFirePoint(13.7563, 100.5018).data()},
-             {app::fields::kUserSettings, backend::Map{{app::fields::kUserMinAge, 18},
-                                                       {app::fields::kUserMaxAge, 60},
-                                                       {app::fields::kUserShowMe, "everyone"},
-                                                       {app::fields::kUserMaxDistance, 150.0},
-                                                       {app::fields::kUserAlwaysAskPin, false}}}});
-  for (int i = 0; i < 20; ++i) {
-    backend.write(numberedId("BlockedUsers/b", i),
-                  {{app::fields::kBlockedUserId, numberedId("cand", i * 7)},
-                   {app::fields::kBlockedByUserId, "me"},
-                   {app::fields::kTimestamp, backend::Timestamp{1700000000 + i, 0}}});
-  }
   std::vector<backend::DocumentSnapshot> dislikes;
-  for (int i = 0; i < 20; ++i) {
-    const std::string id = numberedId("d", i);
-    dislikes.emplace_back(backend.db.collection(app::collections::kDislikes).doc(id), true,
-                          backend::Map{{app::fields::kDislikedUserId, numberedId("cand", i * 11)},
-                                       {app::fields::kDislikedByUserId, "me"}},
-                          false);
+
+  FilterFixture() {
+    backend.signIn("me", {{app::fields::kUserGeoPoint, app::GeoFirePoint(13.7563, 100.5018).data()},
+                          {app::fields::kUserSettings,
+                           backend::Map{{app::fields::kUserMinAge, 18},
+                                        {app::fields::kUserMaxAge, 60},
+                                        {app::fields::kUserShowMe, "everyone"},
+                                        {app::fields::kUserMaxDistance, 150.0},
+                                        {app::fields::kUserAlwaysAskPin, false}}}});
+    for (int i = 0; i < 20; ++i) {
+      backend.write(numberedId("BlockedUsers/b", i),
+                    {{app::fields::kBlockedUserId, numberedId("cand", i * 7)},
+                     {app::fields::kBlockedByUserId, "me"},
+                     {app::fields::kTimestamp, backend::Timestamp{1700000000 + i, 0}}});
+    }
+    for (int i = 0; i < 20; ++i) {
+      const std::string id = numberedId("d", i);
+      dislikes.emplace_back(backend.db.collection(app::collections::kDislikes).doc(id), true,
+                            backend::Map{{app::fields::kDislikedUserId, numberedId("cand", i * 11)},
+                                         {app::fields::kDislikedByUserId, "me"}},
+                            false);
+    }
   }
-  const std::vector<backend::DocumentSnapshot> candidates = makeCandidates(backend, count);
-  app::UsersApi api(backend.db, app::UserModel::instance());
+};
+
+// Filter then sort, as the first load runs them. With `freeResult` the shown list is also
+// destroyed inside the measurement (what a refresh pays when it drops the list); without it
+// only the two calls are measured, the copy in and the destruction out being the caller's.
+void filterAndSort(benchmark::State& state, bool freeResult) {
+  const int count = static_cast<int>(state.range(0));
+  FilterFixture fixture;
+  const std::vector<backend::DocumentSnapshot> candidates = makeCandidates(fixture.backend, count);
+  app::UsersApi api(fixture.backend.db, app::UserModel::instance());
 
   std::size_t kept = 0;
   for (auto _ : state) {
@@ -110,12 +121,24 @@ void BM_FilterAndSort(benchmark::State& state) {
     std::vector<backend::DocumentSnapshot> page = candidates;
     state.ResumeTiming();
     std::vector<backend::DocumentSnapshot> shown =
-        runUntilDone(backend.loop(), api.filter(dislikes, std::move(page)));
+        runUntilDone(fixture.backend.loop(), api.filter(fixture.dislikes, std::move(page)));
     api.sortByDistance(shown);
     kept = shown.size();
     benchmark::DoNotOptimize(shown.data());
+    if (!freeResult) {
+      state.PauseTiming();
+      shown = {};
+      state.ResumeTiming();
+    }
   }
   state.counters["kept"] = static_cast<double>(kept);
+}
+
+void BM_FilterAndSort(benchmark::State& state) {
+  filterAndSort(state, true);
+}
+void BM_FilterAndSortResultKept(benchmark::State& state) {
+  filterAndSort(state, false);
 }
 
 BENCHMARK(BM_FilterAndSort)
@@ -123,6 +146,63 @@ BENCHMARK(BM_FilterAndSort)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+BENCHMARK(BM_FilterAndSortResultKept)
+    ->Arg(smokeRun() ? 50 : 5000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// A further page as the tab adds it: 200 candidates filtered, appended to the shown list of a
+// first load of `range(0)`, and the whole list sorted again.
+void BM_NextPageFilterAndSort(benchmark::State& state) {
+  FilterFixture fixture;
+  app::UsersApi api(fixture.backend.db, app::UserModel::instance());
+  const std::vector<backend::DocumentSnapshot> shownBefore =
+      runUntilDone(fixture.backend.loop(),
+                   api.filter(fixture.dislikes,
+                              makeCandidates(fixture.backend, static_cast<int>(state.range(0)))));
+  std::vector<backend::DocumentSnapshot> nextPage = makeCandidates(fixture.backend, 5200);
+  nextPage.erase(nextPage.begin(), nextPage.begin() + 5000);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<backend::DocumentSnapshot> shown = shownBefore;
+    std::vector<backend::DocumentSnapshot> page = nextPage;
+    state.ResumeTiming();
+    const std::vector<backend::DocumentSnapshot> more =
+        runUntilDone(fixture.backend.loop(), api.filter(fixture.dislikes, std::move(page)));
+    shown.insert(shown.end(), more.begin(), more.end());
+    api.sortByDistance(shown);
+    benchmark::DoNotOptimize(shown.data());
+    state.PauseTiming();
+    shown = {};
+    state.ResumeTiming();
+  }
+}
+
+BENCHMARK(BM_NextPageFilterAndSort)
+    ->Arg(smokeRun() ? 50 : 5000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The sort of a list the filter has just put nearest first: what the second call costs when
+// it follows the first.
+void BM_SortFilteredList(benchmark::State& state) {
+  FilterFixture fixture;
+  app::UsersApi api(fixture.backend.db, app::UserModel::instance());
+  const std::vector<backend::DocumentSnapshot> filtered =
+      runUntilDone(fixture.backend.loop(),
+                   api.filter(fixture.dislikes,
+                              makeCandidates(fixture.backend, static_cast<int>(state.range(0)))));
+  std::vector<backend::DocumentSnapshot> shown = filtered;
+  for (auto _ : state) {
+    api.sortByDistance(shown);
+    benchmark::DoNotOptimize(shown.data());
+  }
+  state.counters["kept"] = static_cast<double>(shown.size());
+}
+
+BENCHMARK(BM_SortFilteredList)->Arg(smokeRun() ? 50 : 5000)->Unit(benchmark::kMillisecond);
 
 // The sort alone (no store, no future): the share of the work that is the client's own.
 void BM_SortByDistance(benchmark::State& state) {
