@@ -210,9 +210,11 @@ Task unblockFlow(Session session) {
 
 // Sends the picked image, then closes the sheet it came from.
 Task sendPickedImage(Session session, fs::path file, RouteHandle sheet) {
-  const bool gone = co_await sendMessage(
-      session,
-      Outgoing{.type = values::kMessageTypeImage, .imgFile = std::move(file), .topOfFlow = sheet});
+  // Named before the await: g++ 12 builds an aggregate temporary in a co_await expression in
+  // this frame and hands the callee's frame a copy still pointing into it, so the message's
+  // strings were freed twice.
+  Outgoing out{.type = values::kMessageTypeImage, .imgFile = std::move(file), .topOfFlow = sheet};
+  const bool gone = co_await sendMessage(session, std::move(out));
   sheet.remove();
   // The send closed the sheet already when the other account was gone; the chat goes too.
   if (gone) session->screenRoute.remove();

@@ -4,17 +4,25 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "app_root.h"
 #include "constants/collections.h"
 #include "constants/fields.h"
 #include "dialogs/flag_user_dialog.h"
+#include "engine/messaging/method_channel.h"
+#include "helpers/app_helper.h"
 #include "screens/chat_screen.h"
 #include "tests/support/screen_fixture.h"
+#include "toolkit/controls/buttons.h"
 #include "toolkit/controls/icons.h"
 #include "toolkit/input/text_field.h"
 #include "toolkit/shell/scaffold.h"
 #include "toolkit/testing/shell_readers.h"
 #include "toolkit/widgets/widgets.h"
+#include "widgets/chat_composer.h"
 #include "widgets/chat_message.h"
 
 namespace app {
@@ -188,6 +196,60 @@ TEST_F(ChatScreenTest, AFailedImageUploadClosesItsProgressDialogAndSaysSo) {
   EXPECT_EQ(snackBarsOf(tester()).currentText(), "Failed to send message. Please try again.");
   EXPECT_THAT(backend().idsIn("Messages/me/ann"), IsEmpty());
   tester().takeErrors();
+}
+
+// The picture goes the way a person sends it: the camera button, the sheet's gallery, the
+// open-file dialog answered with a real image file, through the upload to both copies.
+class ChatImageTest : public ChatScreenTest {
+ protected:
+  void SetUp() override {
+    ChatScreenTest::SetUp();
+    engine::BinaryMessenger& appSide = tester().engine().messengers().appSide();
+    AppHelper::bindPlatform({.imagePicker = std::make_shared<packages::os::ImagePicker>(appSide)});
+    photo_ = std::filesystem::temp_directory_path() /
+             ("chat photo " + std::to_string(::getpid()) + ".png");
+    std::filesystem::copy_file(
+        std::filesystem::path(ORVELLA_APP_ASSETS_DIR) / "images/user_placeholder.png", photo_,
+        std::filesystem::copy_options::overwrite_existing);
+    engine::MethodChannel(tester().engine().messengers().pluginSide(), "orvella/file_selector")
+        .setMethodCallHandler([this](const engine::MethodCall&, engine::MethodResult result) {
+          result.success(engine::EncodableValue(photo_.string()));
+        });
+  }
+  void TearDown() override {
+    AppHelper::bindPlatform({});
+    std::filesystem::remove(photo_);
+  }
+
+  std::filesystem::path photo_;
+};
+
+TEST_F(ChatImageTest, APickedImageIsUploadedSentToBothCopiesAndItsSheetCloses) {
+  openChat();
+  tester().tap(
+      find::descendant({.of = find::byType<ChatComposer>(), .matching = find::byType<IconButton>()})
+          .first());
+  ASSERT_TRUE(pumpUntilFound(find::text("Gallery")));
+  tester().tap(find::text("Gallery"));
+  ASSERT_TRUE(pumpUntil([&] { return !backend().idsIn("Notifications").empty(); }));
+  ASSERT_TRUE(pumpUntilFound(find::byType<ChatMessage>()));
+  tester().pump(std::chrono::milliseconds(500));
+  const ChatMessage& shown = find::byType<ChatMessage>().widget<ChatMessage>();
+  EXPECT_TRUE(shown.props.isImage);
+  EXPECT_FALSE(shown.props.imageLink.empty());
+  EXPECT_THAT(routeKinds(), ElementsAre(RouteKind::page, RouteKind::page));
+  for (const char* copy : {"Messages/me/ann", "Messages/ann/me"}) {
+    SCOPED_TRACE(copy);
+    const std::vector<std::string> ids = backend().idsIn(copy);
+    ASSERT_EQ(ids.size(), 1u);
+    const backend::Map m = *backend().read(std::string(copy) + "/" + ids.front());
+    EXPECT_EQ(m.find(fields::kMessageType)->asString(), "image");
+    EXPECT_EQ(m.find(fields::kMessageImgLink)->asString(), shown.props.imageLink);
+  }
+  // Leaving the chat after the send must not disturb the finished flow.
+  navigatorKey.currentState()->maybePop();
+  tester().pump(std::chrono::milliseconds(500));
+  EXPECT_THAT(routeKinds(), ElementsAre(RouteKind::page));
 }
 
 TEST_F(ChatScreenTest, DeleteChatKeepsTheChatOpenEvenWhenTheProgressWasDismissed) {
