@@ -9,6 +9,8 @@ add_library(toolkit_painting STATIC
   src/painting/paint.cpp
   src/painting/shadow.cpp
   src/painting/shadow_mask.cpp
+  src/painting/scaled_images.cpp
+  src/painting/gradient_tiles.cpp
   src/painting/canvas.cpp
   src/painting/font_context.cpp
   src/painting/fonts.cpp

@@ -61,10 +61,6 @@ toolkit::Future<void> deleteAll(backend::Query query, std::string doneText) {
   if (!found.empty()) toolkit::debugLog(doneText);
 }
 
-toolkit::Task deleteAllDetached(std::function<backend::Query()> query, std::string doneText) {
-  co_await deleteAll(query(), std::move(doneText));
-}
-
 toolkit::Future<std::optional<backend::DocumentSnapshot>> firstMatch(backend::Query query) {
   const backend::QuerySnapshot found = co_await query.get();
   if (found.empty()) co_return std::nullopt;

@@ -82,12 +82,8 @@ auto startedStream(Start&& start) -> decltype(start()) {
   }
 }
 
-// Reads the query `query` gives and deletes its documents one after the other, then logs
-// `doneText` when there was at least one. Detached: failures, including one of `query` itself
-// (no user held), reach the loop's uncaught-error handler.
-toolkit::Task deleteAllDetached(std::function<backend::Query()> query, std::string doneText);
-
-// The same, awaited: completes once every document is deleted.
+// Reads `query` and deletes its documents one after the other, then logs `doneText` when there
+// was at least one. Completes once every document is deleted; fails with the first failure.
 toolkit::Future<void> deleteAll(backend::Query query, std::string doneText);
 
 // The first document of a relation query (the document-id order), if any.

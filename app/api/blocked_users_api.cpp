@@ -165,13 +165,13 @@ toolkit::Future<std::set<std::string>> BlockedUsersApi::blockedUserIds() {
   }
 }
 
-void BlockedUsersApi::deleteBlockedUsers() {
-  api_support::deleteAllDetached(
-      [this] {
-        return db_->collection(collections::kBlockedUsers)
-            .where(fields::kBlockedByUserId, api_support::ownId(*userModel_));
-      },
-      "deleteblockedUsers() -> success");
+toolkit::Future<void> BlockedUsersApi::deleteBlockedUsers() {
+  return api_support::startedFuture([this] {
+    return api_support::deleteAll(
+        db_->collection(collections::kBlockedUsers)
+            .where(fields::kBlockedByUserId, api_support::ownId(*userModel_)),
+        "deleteblockedUsers() -> success");
+  });
 }
 
 }  // namespace app

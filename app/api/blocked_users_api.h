@@ -41,9 +41,9 @@ class BlockedUsersApi {
   // something other than whole user snapshots.
   toolkit::Future<std::set<std::string>> blockedUserIds();
 
-  // Deletes every block made by the signed-in user; returns once the read has started, and
-  // failures reach the uncaught-error handler.
-  void deleteBlockedUsers();
+  // Deletes every block made by the signed-in user; completes once all are deleted and fails
+  // with the first failed read or delete (unawaited, the failure is uncaught).
+  toolkit::Future<void> deleteBlockedUsers();
 
  private:
   backend::Documents* db_;

@@ -109,22 +109,22 @@ toolkit::Future<backend::QuerySnapshot> DislikesApi::getDislikedUsers(bool limit
   }
 }
 
-void DislikesApi::deleteDislikedUsers() {
-  api_support::deleteAllDetached(
-      [this] {
-        return db_->collection(collections::kDislikes)
-            .where(fields::kDislikedByUserId, api_support::ownId(*userModel_));
-      },
-      "deleteDislikedUsers() -> deleted");
+toolkit::Future<void> DislikesApi::deleteDislikedUsers() {
+  return api_support::startedFuture([this] {
+    return api_support::deleteAll(
+        db_->collection(collections::kDislikes)
+            .where(fields::kDislikedByUserId, api_support::ownId(*userModel_)),
+        "deleteDislikedUsers() -> deleted");
+  });
 }
 
-void DislikesApi::deleteDislikedMeUsers() {
-  api_support::deleteAllDetached(
-      [this] {
-        return db_->collection(collections::kDislikes)
-            .where(fields::kDislikedUserId, api_support::ownId(*userModel_));
-      },
-      "deleteDislikedMeUsers() -> deleted");
+toolkit::Future<void> DislikesApi::deleteDislikedMeUsers() {
+  return api_support::startedFuture([this] {
+    return api_support::deleteAll(
+        db_->collection(collections::kDislikes)
+            .where(fields::kDislikedUserId, api_support::ownId(*userModel_)),
+        "deleteDislikedMeUsers() -> deleted");
+  });
 }
 
 }  // namespace app

@@ -31,9 +31,10 @@ class DislikesApi {
   // with page.loadMore those after page.userLastDoc.
   toolkit::Future<backend::QuerySnapshot> getDislikedUsers(bool limitToPage, PageRequest page = {});
 
-  // Delete every dislike made by / aimed at the signed-in user; return once the read started.
-  void deleteDislikedUsers();
-  void deleteDislikedMeUsers();
+  // Delete every dislike made by / aimed at the signed-in user; complete once all are deleted
+  // and fail with the first failed read or delete (unawaited, the failure is uncaught).
+  toolkit::Future<void> deleteDislikedUsers();
+  toolkit::Future<void> deleteDislikedMeUsers();
 
  private:
   backend::Documents* db_;

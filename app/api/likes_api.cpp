@@ -156,22 +156,21 @@ toolkit::Future<backend::QuerySnapshot> LikesApi::getLikedMeUsers(PageRequest pa
   }
 }
 
-void LikesApi::deleteLikedUsers() {
-  api_support::deleteAllDetached(
-      [this] {
-        return db_->collection(collections::kLikes)
-            .where(fields::kLikedByUserId, api_support::ownId(*userModel_));
-      },
-      "deleteLikedUsers() -> deleted");
+toolkit::Future<void> LikesApi::deleteLikedUsers() {
+  return api_support::startedFuture([this] {
+    return api_support::deleteAll(
+        db_->collection(collections::kLikes)
+            .where(fields::kLikedByUserId, api_support::ownId(*userModel_)),
+        "deleteLikedUsers() -> deleted");
+  });
 }
 
-void LikesApi::deleteLikedMeUsers() {
-  api_support::deleteAllDetached(
-      [this] {
-        return db_->collection(collections::kLikes)
-            .where(fields::kLikedUserId, api_support::ownId(*userModel_));
-      },
-      "deleteLikedMeUsers() -> deleted");
+toolkit::Future<void> LikesApi::deleteLikedMeUsers() {
+  return api_support::startedFuture([this] {
+    return api_support::deleteAll(db_->collection(collections::kLikes)
+                                      .where(fields::kLikedUserId, api_support::ownId(*userModel_)),
+                                  "deleteLikedMeUsers() -> deleted");
+  });
 }
 
 }  // namespace app

@@ -42,9 +42,10 @@ class LikesApi {
   // 20 likes aimed at the signed-in user, newest first (or the 20 after page.userLastDoc).
   toolkit::Future<backend::QuerySnapshot> getLikedMeUsers(PageRequest page = {});
 
-  // Delete every like made by / aimed at the signed-in user; return once the read has started.
-  void deleteLikedUsers();
-  void deleteLikedMeUsers();
+  // Delete every like made by / aimed at the signed-in user; complete once all are deleted and
+  // fail with the first failed read or delete (unawaited, the failure is uncaught).
+  toolkit::Future<void> deleteLikedUsers();
+  toolkit::Future<void> deleteLikedMeUsers();
 
  private:
   backend::Documents* db_;

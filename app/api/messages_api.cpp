@@ -124,6 +124,14 @@ toolkit::Stream<backend::QuerySnapshot> MessagesApi::getMessages(std::string par
       .snapshots();
 }
 
+toolkit::Stream<backend::QuerySnapshot> MessagesApi::getLatestMessages(std::string partnerId,
+                                                                       int count) {
+  return chatCopy(*db_, api_support::ownId(*userModel_), partnerId)
+      .orderBy(fields::kTimestamp, true)
+      .limit(count)
+      .snapshots();
+}
+
 toolkit::Future<bool> MessagesApi::isNotExist(std::string userId) {
   return db_->collection(collections::kUsers)
       .where(fields::kUserId, std::move(userId))

@@ -27,6 +27,9 @@ class MessagesApi {
 
   // The signed-in user's copy of the chat with `partnerId`, oldest first, live.
   toolkit::Stream<backend::QuerySnapshot> getMessages(std::string partnerId);
+  // The newest `count` (positive) messages of that copy, newest first, live; a message whose
+  // server time has not arrived yet counts as the newest.
+  toolkit::Stream<backend::QuerySnapshot> getLatestMessages(std::string partnerId, int count);
 
   // True when no "Users" document carries `userId` (e.g. the account was deleted).
   toolkit::Future<bool> isNotExist(std::string userId);

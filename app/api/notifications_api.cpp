@@ -126,13 +126,12 @@ toolkit::Future<void> NotificationsApi::deleteUserNotifications() {
   });
 }
 
-void NotificationsApi::deleteUserSentNotifications() {
-  api_support::deleteAllDetached(
-      [this] {
-        return db_->collection(collections::kNotifications)
-            .where(fields::kNSenderId, ownId(*userModel_));
-      },
-      "deleteUserSentNotifications() -> deleted");
+toolkit::Future<void> NotificationsApi::deleteUserSentNotifications() {
+  return api_support::startedFuture([this] {
+    return api_support::deleteAll(
+        db_->collection(collections::kNotifications).where(fields::kNSenderId, ownId(*userModel_)),
+        "deleteUserSentNotifications() -> deleted");
+  });
 }
 
 }  // namespace app

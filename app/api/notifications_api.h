@@ -56,9 +56,9 @@ class NotificationsApi {
   // fails with the first failed read or delete.
   toolkit::Future<void> deleteUserNotifications();
 
-  // Deletes every notification the signed-in user sent; returns once the read has started, and
-  // failures reach the uncaught-error handler.
-  void deleteUserSentNotifications();
+  // Deletes every notification the signed-in user sent; completes once all are deleted and fails
+  // with the first failed read or delete (unawaited, the failure is uncaught).
+  toolkit::Future<void> deleteUserSentNotifications();
 
   // The JSON body of a push message, keys in the order the push service documents them.
   static std::string pushBody(const std::string& body, const std::string& senderId,

@@ -85,13 +85,13 @@ toolkit::Future<backend::QuerySnapshot> VisitsApi::getUserVisits(PageRequest pag
   }
 }
 
-void VisitsApi::deleteVisitedUsers() {
-  api_support::deleteAllDetached(
-      [this] {
-        return db_->collection(collections::kVisits)
-            .where(fields::kVisitedByUserId, api_support::ownId(*userModel_));
-      },
-      "deleteVisitedUsers() -> deleted");
+toolkit::Future<void> VisitsApi::deleteVisitedUsers() {
+  return api_support::startedFuture([this] {
+    return api_support::deleteAll(
+        db_->collection(collections::kVisits)
+            .where(fields::kVisitedByUserId, api_support::ownId(*userModel_)),
+        "deleteVisitedUsers() -> deleted");
+  });
 }
 
 }  // namespace app

@@ -31,8 +31,9 @@ class VisitsApi {
   // 20 visits of the signed-in user's profile, newest first (or the 20 after userLastDoc).
   toolkit::Future<backend::QuerySnapshot> getUserVisits(PageRequest page = {});
 
-  // Deletes every visit the signed-in user made; returns once the read has started.
-  void deleteVisitedUsers();
+  // Deletes every visit the signed-in user made; completes once all are deleted and fails with
+  // the first failed read or delete (unawaited, the failure is uncaught).
+  toolkit::Future<void> deleteVisitedUsers();
 
  private:
   backend::Documents* db_;

@@ -210,11 +210,13 @@ Task unblockFlow(Session session) {
 
 // Sends the picked image, then closes the sheet it came from.
 Task sendPickedImage(Session session, fs::path file, RouteHandle sheet) {
-  // Named before the await: g++ 12 builds an aggregate temporary in a co_await expression in
-  // this frame and hands the callee's frame a copy still pointing into it, so the message's
-  // strings were freed twice.
-  Outgoing out{.type = values::kMessageTypeImage, .imgFile = std::move(file), .topOfFlow = sheet};
-  const bool gone = co_await sendMessage(session, std::move(out));
+  // Named before the await: g++ 12 built the argument's strings in place and then freed a
+  // moved copy of them when the send ended.
+  Outgoing image{.type = values::kMessageTypeImage,
+                 .text = {},
+                 .imgFile = std::move(file),
+                 .topOfFlow = sheet};
+  const bool gone = co_await sendMessage(session, std::move(image));
   sheet.remove();
   // The send closed the sheet already when the other account was gone; the chat goes too.
   if (gone) session->screenRoute.remove();
@@ -248,6 +250,7 @@ void ChatScreenState::initState() {
   });
   openMessages();
   (void)_checkBlockedUser();
+  scrollListener_ = scrollController_->addListener([this] { _onScrollNearTop(); });
 }
 
 void ChatScreenState::didChangeDependencies() {
@@ -259,21 +262,37 @@ void ChatScreenState::didChangeDependencies() {
 void ChatScreenState::dispose() {
   // Flows that are still running keep the session, not the state.
   subscription_.cancel();
+  scrollController_->removeListener(scrollListener_);
 }
 
 void ChatScreenState::openMessages() {
-  subscription_ = session_->messages.getMessages(widget().props.user.userId)
-                      .listen(StreamListener<backend::QuerySnapshot>{
-                          .onData = whenMounted([this](const backend::QuerySnapshot& snapshot) {
-                            setState([&] {
-                              messages_ = std::make_shared<const backend::QuerySnapshot>(snapshot);
-                              messagesFailed_ = false;
-                            });
-                          }),
-                          .onError = whenMounted([this](std::exception_ptr) {
-                            setState([&] { messagesFailed_ = true; });
-                          }),
-                      });
+  // The list keeps showing the last window until the new one answers; a message written
+  // meanwhile comes with that answer.
+  const int window = window_;
+  subscription_ =
+      session_->messages.getLatestMessages(widget().props.user.userId, window)
+          .listen(StreamListener<backend::QuerySnapshot>{
+              .onData = whenMounted([this, window](const backend::QuerySnapshot& snapshot) {
+                setState([&] {
+                  messages_ = std::make_shared<const backend::QuerySnapshot>(snapshot);
+                  shownWindow_ = window;
+                  messagesFailed_ = false;
+                });
+              }),
+              .onError = whenMounted(
+                  [this](std::exception_ptr) { setState([&] { messagesFailed_ = true; }); }),
+          });
+}
+
+void ChatScreenState::_onScrollNearTop() {
+  if (!mounted() || !messages_ || shownWindow_ != window_) return;
+  if (messages_->size() < std::size_t(window_)) return;  // the whole chat is shown
+  if (!scrollController_->hasClients()) return;
+  const ScrollPosition& position = scrollController_->position();
+  if (!position.hasContentDimensions()) return;
+  if (position.pixels() < position.maxScrollExtent() - kLoadOlderDistance) return;
+  window_ *= 2;
+  openMessages();
 }
 
 Future<bool> ChatScreenState::_checkBlockedUser() {
@@ -484,7 +503,7 @@ WidgetPtr ChatScreenState::_showMessages(BuildContext&) {
       .controller = scrollController_,
       .itemCount = int(docs->size()),
       .itemBuilder = [docs, ownId, ownPhoto, otherPhoto](BuildContext&, int index) -> WidgetPtr {
-        const backend::DocumentSnapshot& doc = docs->docs()[docs->size() - 1 - size_t(index)];
+        const backend::DocumentSnapshot& doc = docs->docs()[size_t(index)];
         if (doc.data().empty()) return make<SizedBox>({.key = valueKey(doc.id())});
         const ChatLine line = readChatLine(doc.data());
         const bool mine = line.senderId == ownId;

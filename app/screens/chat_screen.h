@@ -70,6 +70,9 @@ class ChatScreenState final : public toolkit::State<ChatScreen> {
   toolkit::WidgetPtr _textComposer(toolkit::BuildContext& context);
   // The live list, newest message at the bottom.
   toolkit::WidgetPtr _showMessages(toolkit::BuildContext& context);
+  // Widens the live window to older messages when the list has come near its oldest shown
+  // message and more may exist.
+  void _onScrollNearTop();
   // Runs the list to its newest message.
   toolkit::Future<void> _scrollMessageList();
   // Sends a text (`text`) or an image (`imgFile`) as `messageType` "text" or "image". The send
@@ -95,6 +98,15 @@ class ChatScreenState final : public toolkit::State<ChatScreen> {
   std::optional<bool> blockedByMe() const { return blockedByMe_; }
   bool blockedMe() const { return blockedMe_; }
   bool sendEnabled() const { return sendEnabled_; }
+  // How many of the newest messages the live query asks for, and how many the list shows.
+  int window() const { return window_; }
+  std::size_t shownMessages() const { return messages_ ? messages_->size() : 0; }
+
+  // The live query starts with the newest kFirstWindow messages and doubles its window each
+  // time the list comes within kLoadOlderDistance of its oldest shown message: a long chat
+  // opens as fast as a short one, and every message stays live (a deleted one goes).
+  static constexpr int kFirstWindow = 50;
+  static constexpr double kLoadOlderDistance = 1500;
 
  private:
   toolkit::WidgetPtr buildTitle(toolkit::BuildContext& context);
@@ -110,8 +122,12 @@ class ChatScreenState final : public toolkit::State<ChatScreen> {
       std::make_shared<toolkit::ScrollController>();
   std::shared_ptr<ChatSession> session_;
   toolkit::StreamSubscription subscription_;
-  // The latest snapshot of the own copy, shared with the list built from it; nothing yet.
+  // The latest snapshot of the newest messages, newest first, shared with the list built from
+  // it; nothing yet.
   std::shared_ptr<const backend::QuerySnapshot> messages_;
+  int window_ = kFirstWindow;
+  int shownWindow_ = 0;  // the window messages_ was read with
+  int scrollListener_ = 0;
   bool messagesFailed_ = false;
   bool sendEnabled_ = false;
   std::optional<bool> blockedByMe_;

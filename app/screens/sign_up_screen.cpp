@@ -1,7 +1,5 @@
 #include "screens/sign_up_screen.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <utility>
 
@@ -12,6 +10,7 @@
 #include "models/user_model.h"
 #include "packages/os/image_picker.h"
 #include "packages/pickers/date_picker.h"
+#include "screens/gender_field.h"
 #include "screens/sign_in_screen.h"
 #include "screens/start_routing.h"
 #include "screens/verification_pin_screen.h"
@@ -20,7 +19,6 @@
 #include "toolkit/async/event_loop.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/card.h"
-#include "toolkit/controls/dropdown.h"
 #include "toolkit/controls/icons.h"
 #include "toolkit/controls/toggles.h"
 #include "toolkit/foundation/debug_log.h"
@@ -45,14 +43,6 @@ using namespace toolkit;
 namespace chr = std::chrono;
 
 namespace {
-
-const char* const kGenders[] = {"Male", "Female", "Transgender"};
-
-std::string lowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
-  return text;
-}
 
 std::string isoDate(chr::year_month_day date) {
   char text[16];
@@ -253,29 +243,9 @@ WidgetPtr SignUpScreenState::buildPhoto(BuildContext& context) {
 }
 
 WidgetPtr SignUpScreenState::buildGender(BuildContext& context) {
-  const AppLocalizations& i18n = AppLocalizations::of(context);
-  const bool english = i18n.translate("lang") == "en";
-  std::vector<DropdownMenuItem<std::string>> items;
-  for (const char* gender : kGenders) {
-    const std::string label = english
-                                  ? std::string(gender)
-                                  : std::string(gender) + " - " + i18n.translate(lowerCase(gender));
-    items.push_back({.value = gender, .child = make<Text>({.data = label})});
-  }
-  return make<DropdownButtonFormField<std::string>>({
-      .key = valueKey("sign_up_gender"),
-      .items = std::move(items),
-      .value = gender_,
-      .hint = make<Text>({.data = i18n.translate("select_gender")}),
-      .onChanged =
-          [this](const std::optional<std::string>& value) { setState([&] { gender_ = value; }); },
-      .validator = [missing = i18n.translate("please_select_your_gender")](
-                       const std::optional<std::string>& value) -> std::optional<std::string> {
-        if (!value) return missing;
-        return std::nullopt;
-      },
-      .dropdownColor = Theme::of(context).cardColor,
-  });
+  return genderDropdown(
+      context, valueKey("sign_up_gender"), gender_,
+      [this](const std::optional<std::string>& value) { setState([&] { gender_ = value; }); });
 }
 
 WidgetPtr SignUpScreenState::buildBirthday(BuildContext& context) {

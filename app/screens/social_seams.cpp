@@ -5,6 +5,8 @@
 #include "screens/chat_screen.h"
 #include "screens/country_chat_screen.h"
 #include "screens/notifications_screen.h"
+#include "screens/profile_basic_info_card.h"
+#include "screens/sign_out_button_card.h"
 #include "tabs/conversations_tab.h"
 #include "tabs/matches_tab.h"
 #include "toolkit/widgets/framework/widget.h"
@@ -42,7 +44,7 @@ toolkit::WidgetPtr conversationsTab() {
 }
 
 toolkit::WidgetPtr profileBasicInfoCard() {
-  return nullptr;
+  return toolkit::make<ProfileBasicInfoCard>();
 }
 toolkit::WidgetPtr profileStatisticsCard() {
   return toolkit::make<ProfileStatisticsCard>({});
@@ -51,7 +53,7 @@ toolkit::WidgetPtr appSectionCard() {
   return toolkit::make<AppSectionCard>({.appHelper = AppHelper(UserModel::instance().documents())});
 }
 toolkit::WidgetPtr signOutButtonCard() {
-  return nullptr;
+  return toolkit::make<SignOutButtonCard>();
 }
 
 }  // namespace app::seams

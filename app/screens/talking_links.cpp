@@ -21,7 +21,8 @@ std::optional<packages::os::ImagePicker> imagePicker() {
   // The same picker the sign-up uses; none when the platform bound none (tests without it).
   try {
     return AppHelper::imagePicker();
-  } catch (const std::exception&) {
+  } catch (const toolkit::Error& error) {
+    if (error.kind() != toolkit::ErrorKind::uninitialised) throw;
     return std::nullopt;
   }
 }

@@ -17,7 +17,8 @@ void openProfile(const User& user, bool showLikeButtons, bool hideChatButton);
 // Opens the dialog in which the signed-in user flags `userId`, on the app's navigator.
 void openFlagUserDialog(const std::string& userId);
 
-// The image picker screens hand to the image source sheet; nothing while none is bound.
+// The image picker the app bound at start (AppHelper), which the screens hand to the image
+// source sheet; nothing while none is bound.
 std::optional<packages::os::ImagePicker> imagePicker();
 
 }  // namespace app::talking_links

@@ -8,9 +8,11 @@
 #include "constants/fields.h"
 #include "packages/os/preferences.h"
 #include "screens/announcement_chat_screen.h"
+#include "tests/picked_photo.h"
 #include "tests/support/screen_fixture.h"
 #include "toolkit/controls/icons.h"
 #include "toolkit/images/image_view.h"
+#include "toolkit/images/raw_image.h"
 #include "toolkit/input/text_field.h"
 #include "toolkit/scrolling/scroll_view.h"
 #include "toolkit/shell/scaffold.h"
@@ -126,6 +128,40 @@ TEST_F(AnnouncementRoomTest, AnAdministratorPostsATrimmedTextThatShowsNewestAtTh
     EXPECT_EQ(doc.find(fields::kAuthorId)->asString(), "boss");
     EXPECT_TRUE(doc.find(fields::kTimestamp)->is<backend::Timestamp>());
   }
+}
+
+TEST_F(AnnouncementRoomTest, AnAdministratorPostsAPickedImageWithoutText) {
+  backend().signIn("boss", {{"isAdmin", true}});
+  testing::PickedPhoto photo(tester(), backend().dir() / "poster.png", colors::white);
+  showScreen(make<AnnouncementChatScreen>());
+  ASSERT_TRUE(pumpUntilFound(find::text("No announcements yet.")));
+  tester().enterText(find::byType<TextField>(), "typed but not sent");
+  tester().pump();
+  tester().tap(testing::PickedPhoto::cameraButton());
+  ASSERT_TRUE(pumpUntilFound(find::text("Gallery")));
+  tester().tap(find::text("Gallery"));
+
+  // The sheet and the progress dialog close once the post is stored.
+  ASSERT_TRUE(pumpUntil([&] {
+    return find::byType<AnnouncementMessageCard>().exists() &&
+           routesOf(tester()).kinds() == std::vector<RouteKind>{RouteKind::page};
+  }));
+  const std::vector<std::string> ids = backend().idsIn(collections::kGlobalAnnouncements);
+  ASSERT_EQ(ids.size(), 1u);
+  const backend::Map doc =
+      *backend().read(std::string(collections::kGlobalAnnouncements) + "/" + ids[0]);
+  const std::string link = doc.find(fields::kImageUrl)->asString();
+  EXPECT_TRUE(link.starts_with("orvella-store://")) << link;
+  EXPECT_NE(link.find("announcements"), std::string::npos) << link;
+  EXPECT_EQ(doc.find(fields::kAnnouncementType)->asString(), "image");
+  EXPECT_EQ(doc.find(fields::kAnnouncementText)->asString(), "");
+  EXPECT_EQ(doc.find(fields::kAuthorId)->asString(), "boss");
+  EXPECT_EQ(
+      find::byType<AnnouncementMessageCard>().widget<AnnouncementMessageCard>().props.imageUrl,
+      link);
+  ASSERT_TRUE(pumpUntilFound(
+      find::descendant({find::byType<CachedNetworkImage>(), find::byType<RawImage>()})));
+  EXPECT_FALSE(find::byIcon(Icons::brokenImage).exists());
 }
 
 TEST_F(AnnouncementRoomTest, AnEmptyRoomSaysSo) {

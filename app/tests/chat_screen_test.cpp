@@ -4,26 +4,24 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "app_root.h"
 #include "constants/collections.h"
 #include "constants/fields.h"
 #include "dialogs/flag_user_dialog.h"
-#include "engine/messaging/method_channel.h"
-#include "helpers/app_helper.h"
 #include "screens/chat_screen.h"
+#include "tests/picked_photo.h"
 #include "tests/support/screen_fixture.h"
-#include "toolkit/controls/buttons.h"
 #include "toolkit/controls/icons.h"
+#include "toolkit/images/hero.h"
+#include "toolkit/images/image_view.h"
+#include "toolkit/images/raw_image.h"
 #include "toolkit/input/text_field.h"
+#include "toolkit/scrolling/scroll_view.h"
 #include "toolkit/shell/scaffold.h"
 #include "toolkit/testing/shell_readers.h"
 #include "toolkit/widgets/widgets.h"
-#include "widgets/chat_composer.h"
 #include "widgets/chat_message.h"
+#include "widgets/show_full_image_screen.h"
 
 namespace app {
 namespace {
@@ -198,58 +196,80 @@ TEST_F(ChatScreenTest, AFailedImageUploadClosesItsProgressDialogAndSaysSo) {
   tester().takeErrors();
 }
 
-// The picture goes the way a person sends it: the camera button, the sheet's gallery, the
-// open-file dialog answered with a real image file, through the upload to both copies.
-class ChatImageTest : public ChatScreenTest {
- protected:
-  void SetUp() override {
-    ChatScreenTest::SetUp();
-    engine::BinaryMessenger& appSide = tester().engine().messengers().appSide();
-    AppHelper::bindPlatform({.imagePicker = std::make_shared<packages::os::ImagePicker>(appSide)});
-    photo_ = std::filesystem::temp_directory_path() /
-             ("chat photo " + std::to_string(::getpid()) + ".png");
-    std::filesystem::copy_file(
-        std::filesystem::path(ORVELLA_APP_ASSETS_DIR) / "images/user_placeholder.png", photo_,
-        std::filesystem::copy_options::overwrite_existing);
-    engine::MethodChannel(tester().engine().messengers().pluginSide(), "orvella/file_selector")
-        .setMethodCallHandler([this](const engine::MethodCall&, engine::MethodResult result) {
-          result.success(engine::EncodableValue(photo_.string()));
-        });
-  }
-  void TearDown() override {
-    AppHelper::bindPlatform({});
-    std::filesystem::remove(photo_);
-  }
-
-  std::filesystem::path photo_;
-};
-
-TEST_F(ChatImageTest, APickedImageIsUploadedSentToBothCopiesAndItsSheetCloses) {
+TEST_F(ChatScreenTest, APickedImageIsUploadedSentToBothCopiesAndShownAsItsThumbnail) {
+  testing::PickedPhoto photo(tester(), backend().dir() / "beach.png", colors::white);
   openChat();
-  tester().tap(
-      find::descendant({.of = find::byType<ChatComposer>(), .matching = find::byType<IconButton>()})
-          .first());
+  tester().tap(testing::PickedPhoto::cameraButton());
   ASSERT_TRUE(pumpUntilFound(find::text("Gallery")));
   tester().tap(find::text("Gallery"));
-  ASSERT_TRUE(pumpUntil([&] { return !backend().idsIn("Notifications").empty(); }));
-  ASSERT_TRUE(pumpUntilFound(find::byType<ChatMessage>()));
-  tester().pump(std::chrono::milliseconds(500));
-  const ChatMessage& shown = find::byType<ChatMessage>().widget<ChatMessage>();
-  EXPECT_TRUE(shown.props.isImage);
-  EXPECT_FALSE(shown.props.imageLink.empty());
-  EXPECT_THAT(routeKinds(), ElementsAre(RouteKind::page, RouteKind::page));
-  for (const char* copy : {"Messages/me/ann", "Messages/ann/me"}) {
-    SCOPED_TRACE(copy);
-    const std::vector<std::string> ids = backend().idsIn(copy);
-    ASSERT_EQ(ids.size(), 1u);
-    const backend::Map m = *backend().read(std::string(copy) + "/" + ids.front());
-    EXPECT_EQ(m.find(fields::kMessageType)->asString(), "image");
-    EXPECT_EQ(m.find(fields::kMessageImgLink)->asString(), shown.props.imageLink);
+
+  // The sheet and the progress dialog close once both copies are written.
+  ASSERT_TRUE(pumpUntil([&] {
+    return find::byType<ChatMessage>().exists() && backend().idsIn("Messages/ann/me").size() == 1 &&
+           routeKinds() == std::vector<RouteKind>{RouteKind::page, RouteKind::page};
+  }));
+  const std::string ownId = backend().idsIn("Messages/me/ann").at(0);
+  const backend::Map own = *backend().read("Messages/me/ann/" + ownId);
+  const std::string link = own.find(fields::kMessageImgLink)->asString();
+  EXPECT_TRUE(link.starts_with("orvella-store://")) << link;
+  EXPECT_EQ(own.find(fields::kMessageType)->asString(), "image");
+  EXPECT_EQ(own.find(fields::kMessageText)->asString(), "");
+  const backend::Map theirs =
+      *backend().read("Messages/ann/me/" + backend().idsIn("Messages/ann/me").at(0));
+  EXPECT_EQ(theirs.find(fields::kMessageImgLink)->asString(), link);
+  EXPECT_EQ(theirs.find(fields::kUserId)->asString(), "me");
+  const backend::Map summary = *backend().read("Connections/ann/Conversations/me");
+  EXPECT_EQ(summary.find(fields::kMessageType)->asString(), "image");
+  EXPECT_EQ(summary.find(fields::kLastMessage)->asString(), "");
+
+  const ChatMessage& bubble = find::byType<ChatMessage>().widget<ChatMessage>();
+  EXPECT_TRUE(bubble.props.isImage);
+  EXPECT_TRUE(bubble.props.isUserSender);
+  EXPECT_EQ(bubble.props.imageLink, link);
+  // The thumbnail loads the uploaded file from the store, not the broken-image icon.
+  ASSERT_TRUE(pumpUntilFound(
+      find::descendant({find::byType<CachedNetworkImage>(), find::byType<RawImage>()})));
+  EXPECT_FALSE(find::byIcon(Icons::brokenImage).exists());
+  tester().pump(std::chrono::milliseconds(600));  // the sheet has slid away
+  tester().tap(find::ancestor({find::byType<CachedNetworkImage>(), find::byType<Hero>()}));
+  ASSERT_TRUE(pumpUntilFound(find::byType<ShowFullImageScreen>()));
+}
+
+TEST_F(ChatScreenTest, ALongChatOpensOnItsNewestMessagesAndWidensToTheOldestAsItScrollsUp) {
+  const int total = ChatScreenState::kFirstWindow * 2 + 20;
+  const std::int64_t start = backend::Timestamp::now().toMillis() - 1'000'000;
+  for (int i = 0; i < total; ++i) {
+    backend().write("Messages/me/ann/m" + std::to_string(1000 + i),
+                    {{fields::kUserId, i % 2 ? "me" : "ann"},
+                     {fields::kMessageType, "text"},
+                     {fields::kMessageText, "line " + std::to_string(i)},
+                     {fields::kMessageImgLink, ""},
+                     {fields::kTimestamp, backend::Timestamp::fromMillis(start + 1000 * i)}});
   }
-  // Leaving the chat after the send must not disturb the finished flow.
-  navigatorKey.currentState()->maybePop();
-  tester().pump(std::chrono::milliseconds(500));
-  EXPECT_THAT(routeKinds(), ElementsAre(RouteKind::page));
+  openChat();
+  ASSERT_TRUE(pumpUntilFound(find::text("line " + std::to_string(total - 1))));
+  EXPECT_EQ(state().window(), ChatScreenState::kFirstWindow);
+  EXPECT_EQ(state().shownMessages(), std::size_t(ChatScreenState::kFirstWindow));
+
+  for (int step = 0; step < 400 && !find::text("line 0").exists(); ++step) {
+    PointerEvent wheel;
+    wheel.kind = PointerEventKind::scroll;
+    wheel.position = find::byType<ListView>().center();
+    wheel.scrollDelta = {0, -300};  // towards older messages
+    tester().sendPointer(wheel);
+    tester().pump();
+    const std::size_t wanted = std::min<std::size_t>(std::size_t(state().window()), total);
+    ASSERT_TRUE(pumpUntil([&] { return state().shownMessages() == wanted; }));
+  }
+  ASSERT_TRUE(find::text("line 0").exists());
+  EXPECT_LT(find::text("line 0").rect().top, find::text("line 1").rect().top);
+  EXPECT_EQ(state().window(), ChatScreenState::kFirstWindow * 4);
+  EXPECT_EQ(state().shownMessages(), std::size_t(total));
+
+  // The widened window is still live: the oldest message deleted elsewhere goes.
+  (void)backend().db.doc("Messages/me/ann/m1000").deleteDocument();
+  ASSERT_TRUE(pumpUntil([&] { return !find::text("line 0").exists(); }));
+  EXPECT_TRUE(find::text("line 1").exists());
 }
 
 TEST_F(ChatScreenTest, DeleteChatKeepsTheChatOpenEvenWhenTheProgressWasDismissed) {

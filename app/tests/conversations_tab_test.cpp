@@ -6,6 +6,7 @@
 #include "app_root.h"
 #include "constants/fields.h"
 #include "screens/chat_screen.h"
+#include "screens/profile_screen.h"
 #include "tabs/conversations_tab.h"
 #include "tabs/matches_tab.h"
 #include "tests/support/screen_fixture.h"
@@ -122,6 +123,17 @@ TEST_F(ConversationsTabTest, MatchesShowACardPerFriendAndTapOpensTheChat) {
   tester().tap(find::byType<ProfileCard>());
   ASSERT_TRUE(pumpUntilFound(find::byType<ChatScreen>()));
   EXPECT_EQ(find::byType<ChatScreen>().widget<ChatScreen>().props.user.userId, "ann");
+
+  // A long press opens the friend's profile with the like buttons and the Chat button.
+  navigatorKey.currentState()->pop();
+  ASSERT_TRUE(pumpUntil([&] { return !find::byType<ChatScreen>().exists(); }));
+  tester().longPress(find::byType<ProfileCard>());
+  ASSERT_TRUE(pumpUntilFound(find::byType<ProfileScreen>()));
+  const ProfileScreen& profile = find::byType<ProfileScreen>().widget<ProfileScreen>();
+  EXPECT_EQ(profile.props.user.userId, "ann");
+  EXPECT_TRUE(profile.props.showLikeButtons);
+  EXPECT_FALSE(profile.props.hideChatButton);
+  EXPECT_FALSE(find::byType<ChatScreen>().exists());
 }
 
 TEST_F(ConversationsTabTest, WithoutMatchesTheFriendsTabSaysSo) {

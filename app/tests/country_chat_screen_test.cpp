@@ -9,6 +9,7 @@
 #include "constants/fields.h"
 #include "dialogs/scaffold_message.h"
 #include "screens/country_chat_screen.h"
+#include "screens/profile_screen.h"
 #include "tests/support/screen_fixture.h"
 #include "toolkit/controls/icons.h"
 #include "toolkit/input/clipboard.h"
@@ -18,6 +19,7 @@
 #include "toolkit/scrolling/scroll_view.h"
 #include "toolkit/testing/shell_readers.h"
 #include "toolkit/widgets/widgets.h"
+#include "widgets/chat_message.h"
 
 namespace app {
 namespace {
@@ -246,6 +248,44 @@ TEST_F(CountryChatScreenTest, TheLongPressSheetReportsOnceStoredAndCopiesTheText
   EXPECT_EQ(report.find(fields::kMessageId)->asString(), "m1000");
   EXPECT_EQ(report.find(fields::kReportedUserId)->asString(), "ann");
   EXPECT_EQ(report.find(fields::kReporterUserId)->asString(), "me");
+}
+
+TEST_F(CountryChatScreenTest, AnAvatarOpensTheSendersProfileUnlessTheyBlockMeOrAreGone) {
+  backend().addUser("ann", {{fields::kUserFullname, "Ann Lee"}});
+  backend().addUser("bob");
+  backend().write("BlockedUsers/bob_me", {{fields::kBlockedUserId, "me"},
+                                          {fields::kBlockedByUserId, "bob"},
+                                          {fields::kTimestamp, backend::Timestamp::now()}});
+  seed(1, "ann", 0);
+  seed(1, "bob", 1);
+  seed(1, "gone", 2);  // no user document any more
+  openRoom();
+  ASSERT_TRUE(pumpUntilFound(find::text("message 2")));
+  auto avatarOf = [](const std::string& text) {
+    return find::descendant({find::ancestor({find::text(text), find::byType<Row>()}).last(),
+                             find::byType<ChatAvatar>()});
+  };
+
+  // A sender who blocks me: nothing opens and their messages turn into placeholders.
+  tester().tap(avatarOf("message 1"));
+  ASSERT_TRUE(pumpUntil([&] { return state().hiddenSenders().count("bob") == 1; }));
+  tester().pump(std::chrono::milliseconds(500));
+  EXPECT_FALSE(find::text("message 1").exists());
+  EXPECT_EQ(find::text("Message from blocked user hidden").count(), 1);
+
+  // A sender whose account is gone: nothing opens and nothing is said.
+  tester().tap(avatarOf("message 2"));
+  settle();
+  tester().pump(std::chrono::milliseconds(500));
+  EXPECT_FALSE(find::byType<ProfileScreen>().exists());
+  EXPECT_EQ(snackBarsOf(tester()).currentText(), "");
+
+  tester().tap(avatarOf("message 0"));
+  ASSERT_TRUE(pumpUntilFound(find::byType<ProfileScreen>()));
+  const ProfileScreen& profile = find::byType<ProfileScreen>().widget<ProfileScreen>();
+  EXPECT_EQ(profile.props.user.userId, "ann");
+  EXPECT_TRUE(profile.props.showLikeButtons);
+  EXPECT_FALSE(profile.props.hideChatButton);
 }
 
 }  // namespace

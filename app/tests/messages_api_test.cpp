@@ -235,9 +235,26 @@ TEST_F(ChatTest, StreamsAreOrderedAsTheScreensShowThem) {
         for (const auto& d : s.docs())
           summaries.push_back(d.id());
       }});
-  ASSERT_TRUE(backend.pumpUntil([&] { return !chat.empty() && !summaries.empty(); }));
+  // The chat screen's window: the newest ones, newest first.
+  std::vector<std::string> newest, window;
+  toolkit::StreamSubscription s3 =
+      messages.getLatestMessages("you", 1).listen({.onData = [&](const backend::QuerySnapshot& s) {
+        newest.clear();
+        for (const auto& d : s.docs())
+          newest.push_back(d.id());
+      }});
+  toolkit::StreamSubscription s4 =
+      messages.getLatestMessages("you", 5).listen({.onData = [&](const backend::QuerySnapshot& s) {
+        window.clear();
+        for (const auto& d : s.docs())
+          window.push_back(d.id());
+      }});
+  ASSERT_TRUE(backend.pumpUntil(
+      [&] { return !chat.empty() && !summaries.empty() && !newest.empty() && !window.empty(); }));
   EXPECT_THAT(chat, ElementsAre("b", "a"));
   EXPECT_THAT(summaries, ElementsAre("y", "x"));
+  EXPECT_THAT(newest, ElementsAre("a"));
+  EXPECT_THAT(window, ElementsAre("a", "b"));
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ void BM_CardGridFrame(benchmark::State& state) {
     c.flush();
   }
 }
-BENCHMARK(BM_CardGridFrame)->Arg(10)->Arg(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardGridFrame)->Arg(10)->Arg(15)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // The worst case: every text is new each frame, so all 120 paragraphs are shaped.
 void BM_CardGridFrameNewTexts(benchmark::State& state) {
@@ -108,7 +108,7 @@ void BM_CardGridFrameNewTexts(benchmark::State& state) {
     c.flush();
   }
 }
-BENCHMARK(BM_CardGridFrameNewTexts)->Arg(10)->Arg(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardGridFrameNewTexts)->Arg(10)->Arg(15)->Arg(20)->Unit(benchmark::kMillisecond);
 
 void BM_CardGridPaintOnly(benchmark::State& state) {
   double dpr = state.range(0) / 10.0;
@@ -121,7 +121,7 @@ void BM_CardGridPaintOnly(benchmark::State& state) {
     c.flush();
   }
 }
-BENCHMARK(BM_CardGridPaintOnly)->Arg(10)->Arg(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardGridPaintOnly)->Arg(10)->Arg(15)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // Shaping cost alone: 120 new paragraphs.
 void BM_CardTextLayout(benchmark::State& state) {

@@ -12,17 +12,16 @@
 namespace store {
 namespace {
 
-void checkSegment(const std::string& seg, std::string_view whole) {
-  auto bad = [&](const std::string& why) {
-    throw StoreError(ErrorCode::kInvalidArgument,
-                     "invalid path \"" + std::string(whole) + "\": " + why);
-  };
-  if (seg.empty()) bad("empty segment");
-  if (seg == "." || seg == "..") bad("segment \"" + seg + "\" is not allowed");
-  if (seg.size() > kMaxSegmentBytes) bad("segment longer than 1500 bytes");
-  if (seg.find('/') != std::string::npos) bad("segment contains '/'");
-  if (seg.find('\0') != std::string::npos) bad("segment contains a NUL character");
-  if (!isValidUtf8(seg)) bad("segment is not valid UTF-8");
+// Why the segment cannot be part of a path, or nullptr when it can.
+const char* segmentFault(const std::string& seg) {
+  if (seg.empty()) return "empty segment";
+  if (seg == ".") return "segment \".\" is not allowed";
+  if (seg == "..") return "segment \"..\" is not allowed";
+  if (seg.size() > kMaxSegmentBytes) return "segment longer than 1500 bytes";
+  if (seg.find('/') != std::string::npos) return "segment contains '/'";
+  if (seg.find('\0') != std::string::npos) return "segment contains a NUL character";
+  if (!isValidUtf8(seg)) return "segment is not valid UTF-8";
+  return nullptr;
 }
 
 std::vector<std::string> split(std::string_view s, char sep) {
@@ -46,22 +45,26 @@ std::string join(const std::vector<std::string>& segs, char sep) {
   return s;
 }
 
-void checkPath(const std::vector<std::string>& segs, bool document) {
-  std::string whole = join(segs, '/');
+[[noreturn]] void badPath(const std::vector<std::string>& segs, const char* why) {
+  throw StoreError(ErrorCode::kInvalidArgument, "invalid path \"" + join(segs, '/') + "\": " + why);
+}
+
+// Checks the segments from `from` on; those before it were checked already.
+void checkPath(const std::vector<std::string>& segs, bool document, size_t from = 0) {
   if (segs.empty()) {
     throw StoreError(ErrorCode::kInvalidArgument, "invalid path: no segments");
   }
-  for (const auto& s : segs)
-    checkSegment(s, whole);
+  for (size_t i = from; i < segs.size(); ++i)
+    if (const char* why = segmentFault(segs[i])) badPath(segs, why);
   bool even = segs.size() % 2 == 0;
   if (document && !even) {
-    throw StoreError(
-        ErrorCode::kInvalidArgument,
-        "invalid document path \"" + whole + "\": a document path has an even number of segments");
+    throw StoreError(ErrorCode::kInvalidArgument,
+                     "invalid document path \"" + join(segs, '/') +
+                         "\": a document path has an even number of segments");
   }
   if (!document && even) {
     throw StoreError(ErrorCode::kInvalidArgument,
-                     "invalid collection path \"" + whole +
+                     "invalid collection path \"" + join(segs, '/') +
                          "\": a collection path has an odd number of segments");
   }
 }
@@ -77,10 +80,15 @@ CollectionPath::CollectionPath(std::vector<std::string> segments) : segments_(st
 std::string CollectionPath::str() const {
   return join(segments_, '/');
 }
+CollectionPath::CollectionPath(Checked, std::vector<std::string> segments)
+    : segments_(std::move(segments)) {}
 DocumentPath CollectionPath::doc(std::string_view id) const {
-  auto segs = segments_;
+  std::vector<std::string> segs;
+  segs.reserve(segments_.size() + 1);
+  segs = segments_;
   segs.emplace_back(id);
-  return DocumentPath(std::move(segs));
+  checkPath(segs, true, segs.size() - 1);  // this collection's own segments are valid
+  return DocumentPath(DocumentPath::Checked{}, std::move(segs));
 }
 
 DocumentPath DocumentPath::parse(std::string_view slashed) {
@@ -89,13 +97,19 @@ DocumentPath DocumentPath::parse(std::string_view slashed) {
 DocumentPath::DocumentPath(std::vector<std::string> segments) : segments_(std::move(segments)) {
   checkPath(segments_, true);
 }
+DocumentPath::DocumentPath(Checked, std::vector<std::string> segments)
+    : segments_(std::move(segments)) {}
 CollectionPath DocumentPath::parent() const {
-  return CollectionPath(std::vector<std::string>(segments_.begin(), segments_.end() - 1));
+  return CollectionPath(CollectionPath::Checked{},
+                        std::vector<std::string>(segments_.begin(), segments_.end() - 1));
 }
 CollectionPath DocumentPath::collection(std::string_view id) const {
-  auto segs = segments_;
+  std::vector<std::string> segs;
+  segs.reserve(segments_.size() + 1);
+  segs = segments_;
   segs.emplace_back(id);
-  return CollectionPath(std::move(segs));
+  checkPath(segs, false, segs.size() - 1);
+  return CollectionPath(CollectionPath::Checked{}, std::move(segs));
 }
 std::string DocumentPath::str() const {
   return join(segments_, '/');
@@ -105,16 +119,15 @@ FieldPath FieldPath::parse(std::string_view dotted) {
   return FieldPath(split(dotted, '.'));
 }
 FieldPath::FieldPath(std::vector<std::string> segments) : segments_(std::move(segments)) {
-  std::string whole = join(segments_, '.');
   if (segments_.empty()) throw StoreError(ErrorCode::kInvalidArgument, "empty field path");
   for (const auto& s : segments_) {
     if (s.empty()) {
       throw StoreError(ErrorCode::kInvalidArgument,
-                       "invalid field path \"" + whole + "\": empty segment");
+                       "invalid field path \"" + join(segments_, '.') + "\": empty segment");
     }
     if (!isValidUtf8(s)) {
       throw StoreError(ErrorCode::kInvalidArgument,
-                       "invalid field path \"" + whole + "\": not valid UTF-8");
+                       "invalid field path \"" + join(segments_, '.') + "\": not valid UTF-8");
     }
   }
 }

@@ -42,6 +42,28 @@ std::string IndexSpec::serialise() const {
   return s;
 }
 
+IndexSpec declaredSpec(const IndexDeclaration& declaration) {
+  const CollectionPath collection = CollectionPath::parse(declaration.collection);
+  if (collection.segments().front() == "*") {
+    throw StoreError(ErrorCode::kInvalidArgument, "index declaration \"" + declaration.collection +
+                                                      "\": the root collection must be named");
+  }
+  IndexSpec spec;
+  spec.group = indexGroup(collection);
+  for (const auto& f : declaration.filters)
+    spec.filters.push_back(FieldPath::parse(f));
+  // The order queries give them (makePlan): sorted, each field once.
+  std::sort(spec.filters.begin(), spec.filters.end());
+  spec.filters.erase(std::unique(spec.filters.begin(), spec.filters.end()), spec.filters.end());
+  if (!declaration.orderBy.empty()) spec.order = FieldPath::parse(declaration.orderBy);
+  if (spec.filters.empty() && !spec.order) {
+    throw StoreError(ErrorCode::kInvalidArgument,
+                     "index declaration \"" + declaration.collection +
+                         "\" has neither filters nor an order: no index serves it");
+  }
+  return spec;
+}
+
 Plan makePlan(const Query& q) {
   Plan plan;
   plan.collection = q.collection.str();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/document_store.h"
+#include "store/sqlite_document_store.h"
 
 namespace store::detail {
 
@@ -41,6 +42,9 @@ struct Plan {
   std::string boundKey;
   std::string boundId;
 };
+
+// The index a declaration asks for. Throws StoreError(kInvalidArgument) for a malformed one.
+IndexSpec declaredSpec(const IndexDeclaration& declaration);
 
 // Validates the query and builds its plan. Throws StoreError(kInvalidArgument).
 Plan makePlan(const Query& q);

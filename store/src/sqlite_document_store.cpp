@@ -15,6 +15,7 @@
 #include "codec.h"
 #include "query_plan.h"
 #include "sqlite_util.h"
+#include "wake_signal.h"
 
 namespace store {
 
@@ -252,8 +253,7 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
   Connection pollDb;  // follower thread only
   int64_t lastSeq = 0;
   std::thread follower;
-  std::mutex followerMutex;
-  std::condition_variable followerCv;
+  std::unique_ptr<detail::WakeSignal> wake;  // shared with the folder's other processes
 
   ~Impl() { stop(); }
 
@@ -264,7 +264,7 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
       stopping = true;
     }
     queueCv.notify_all();
-    followerCv.notify_all();
+    if (wake) wake->wakeAll();
     if (follower.joinable()) follower.join();
     if (dispatcher.joinable()) dispatcher.join();
   }
@@ -366,6 +366,7 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
       lastSeq = s.integer(0);
     }
     pollDb.open(file);
+    wake = std::make_unique<detail::WakeSignal>(dir / "documents.wake");
   }
 
   void start() {
@@ -436,32 +437,43 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
     return spec;
   }
 
+  // The id of the index of this spec, or -1 when the known definitions have none.
+  int64_t findIndex(const IndexSpec& spec) const {
+    auto it = indexes.find(spec.group);
+    if (it != indexes.end())
+      for (const auto& [id, s] : it->second)
+        if (s == spec) return id;
+    return -1;
+  }
+
   // The id of the index serving this spec, creating and filling it on first use.
   int64_t ensureIndex(const IndexSpec& spec) {
-    auto find = [&]() -> int64_t {
-      auto it = indexes.find(spec.group);
-      if (it != indexes.end())
-        for (const auto& [id, s] : it->second)
-          if (s == spec) return id;
-      return -1;
-    };
-    int64_t id = find();
+    int64_t id = findIndex(spec);
     if (id >= 0) return id;
     refreshIndexes();
-    id = find();
+    id = findIndex(spec);
     if (id >= 0) return id;
+    createIndexes({spec});
+    return findIndex(spec);
+  }
 
+  // Creates the indexes of these specs that do not exist yet, each filled from the documents
+  // of its group, in one transaction.
+  void createIndexes(const std::vector<IndexSpec>& specs) {
     db.exec("BEGIN IMMEDIATE");
     try {
       indexVersion = -1;
-      refreshIndexes();  // another process may have made it meanwhile
-      id = find();
-      if (id < 0) {
+      refreshIndexes();  // another process may have made some meanwhile
+      bool made = false;
+      for (const IndexSpec& spec : specs) {
+        if (findIndex(spec) >= 0) continue;
         {
           auto ins = db.prepare("INSERT INTO index_defs(grp, spec) VALUES (?1, ?2)");
           ins.bind(1, spec.group).bind(2, spec.serialise()).run();
         }
-        id = sqlite3_last_insert_rowid(db.get());
+        const int64_t id = sqlite3_last_insert_rowid(db.get());
+        indexes[spec.group].emplace_back(id, spec);
+        made = true;
         auto scan = db.prepare("SELECT coll, id, data FROM docs WHERE grp = ?1");
         scan.bind(1, spec.group);
         while (scan.step()) {
@@ -472,8 +484,8 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
             ins.bind(1, id).bind(2, scan.text(0)).bindBlob(3, *key).bind(4, scan.text(1)).run();
           }
         }
-        db.exec("UPDATE meta SET value = value + 1 WHERE key = 'index_version'");
       }
+      if (made) db.exec("UPDATE meta SET value = value + 1 WHERE key = 'index_version'");
       db.exec("COMMIT");
     } catch (...) {
       sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -482,7 +494,18 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
     }
     indexVersion = -1;
     refreshIndexes();
-    return id;
+  }
+
+  // Makes the declared indexes that are missing; a folder that has them all costs one read.
+  void declareIndexes(const std::vector<IndexDeclaration>& declarations) {
+    if (declarations.empty()) return;
+    std::vector<IndexSpec> specs;
+    for (const auto& d : declarations)
+      specs.push_back(detail::declaredSpec(d));
+    std::lock_guard lock(dbMutex);
+    refreshIndexes();
+    std::erase_if(specs, [&](const IndexSpec& s) { return findIndex(s) >= 0; });
+    if (!specs.empty()) createIndexes(specs);
   }
 
   // ---------- reads (dbMutex held) ----------
@@ -494,10 +517,12 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
     return detail::decodeDocument(s.blob(0));
   }
 
-  // Rows of the plan from the database, at most `limit` (-1: all).
-  std::vector<Row> runPlan(const Plan& plan, int64_t limit) {
+  // Rows of the plan from the database, at most `limit` (-1: all); their index keys only when
+  // `withKeys` (to merge pending documents in).
+  std::vector<Row> runPlan(const Plan& plan, int64_t limit, bool withKeys = false) {
     std::vector<Row> rows;
     if (plan.noMatch) return rows;
+    if (limit > 0) rows.reserve(static_cast<size_t>(std::min<int64_t>(limit, 1000)));
     if (!plan.useIndex) {
       auto s =
           db.prepare("SELECT id, data FROM docs WHERE coll = ?1 AND id > ?2 ORDER BY id LIMIT ?3");
@@ -512,8 +537,8 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
       s.bind(1, def).bind(2, plan.collection).bindBlob(3, plan.boundKey).bind(4, plan.boundId);
       s.bindBlob(5, plan.descending ? plan.prefix : upper).bind(6, limit);
       while (s.step()) {
-        rows.push_back(
-            {std::string(s.blob(0)), std::string(s.text(1)), detail::decodeDocument(s.blob(2))});
+        rows.push_back({withKeys ? std::string(s.blob(0)) : std::string(), std::string(s.text(1)),
+                        detail::decodeDocument(s.blob(2))});
       }
     };
     if (plan.descending) {
@@ -576,7 +601,7 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
         if (k.coll == plan.collection) ++extra;
     }
     int64_t limit = plan.limit < 0 ? -1 : plan.limit + static_cast<int64_t>(extra);
-    std::vector<Row> rows = runPlan(plan, limit);
+    std::vector<Row> rows = runPlan(plan, limit, extra > 0);
     if (extra == 0) {
       if (plan.limit >= 0 && rows.size() > static_cast<size_t>(plan.limit)) rows.resize(plan.limit);
       return rows;
@@ -689,6 +714,7 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
         throw;
       }
     }
+    wake->notify();  // after the commit: whoever wakes finds it in the change log
     if (hasListeners()) {
       Task t;
       t.changed = std::move(changed);
@@ -918,13 +944,15 @@ struct SqliteDocumentStore::Impl : std::enable_shared_from_this<SqliteDocumentSt
 
   // ---------- other processes ----------
 
+  // Follows the change log: woken by other processes' commits, and by the poll interval for
+  // writers that send no wake-up.
   void followLoop() {
     uint64_t dataVersion = 0;
+    uint32_t signalled = wake->current();
     while (true) {
-      {
-        std::unique_lock lock(followerMutex);
-        followerCv.wait_for(lock, options.pollInterval);
-      }
+      wake->wait(signalled, options.pollInterval);
+      // Read before looking, so a commit signalled while we look ends the next wait at once.
+      signalled = wake->current();
       {
         std::lock_guard lock(queueMutex);
         if (stopping) return;
@@ -973,6 +1001,7 @@ std::unique_ptr<SqliteDocumentStore> SqliteDocumentStore::open(
   impl->dir = backendDir;
   impl->options = options;
   impl->openDatabase();
+  impl->declareIndexes(impl->options.indexes);
   impl->start();
   return std::unique_ptr<SqliteDocumentStore>(new SqliteDocumentStore(std::move(impl)));
 }

@@ -1,9 +1,12 @@
 #include "store/value.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string_view>
-#include <unordered_set>
 
 #include "codec.h"
 #include "store/error.h"
@@ -23,53 +26,179 @@ Timestamp Timestamp::now() {
   return Timestamp{s, static_cast<int32_t>(rem * 1000)};
 }
 
+// Up to this many keys a map is scanned: comparing a few short keys beats hashing one.
+constexpr size_t kScanLimit = 8;
+
+struct Map::Body {
+  std::atomic<uint32_t> refs{1};
+  std::vector<Entry> entries;
+  // Open addressing over entry positions + 1 (0: free), at most half full; empty while the map
+  // is small enough to scan. The size is a power of two.
+  std::vector<uint32_t> slots;
+
+  static size_t hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+  // The position of key in entries, or npos.
+  size_t lookup(std::string_view key) const {
+    if (slots.empty()) {
+      for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].first == key) return i;
+      return npos;
+    }
+    const size_t mask = slots.size() - 1;
+    for (size_t s = hash(key) & mask;; s = (s + 1) & mask) {
+      const uint32_t at = slots[s];
+      if (at == 0) return npos;
+      if (entries[at - 1].first == key) return at - 1;
+    }
+  }
+
+  // Enters entries[i] into the slots; false when its key is there already.
+  bool enter(size_t i) {
+    const size_t mask = slots.size() - 1;
+    const std::string& key = entries[i].first;
+    for (size_t s = hash(key) & mask;; s = (s + 1) & mask) {
+      const uint32_t at = slots[s];
+      if (at == 0) {
+        slots[s] = static_cast<uint32_t>(i + 1);
+        return true;
+      }
+      if (entries[at - 1].first == key) return false;
+    }
+  }
+
+  // Rebuilds the index for the current entries; false when two keys are equal.
+  bool reindex() {
+    slots.clear();
+    if (entries.size() <= kScanLimit) {
+      for (size_t i = 1; i < entries.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+          if (entries[i].first == entries[j].first) return false;
+      return true;
+    }
+    size_t capacity = 32;
+    while (capacity < entries.size() * 2)
+      capacity *= 2;
+    slots.assign(capacity, 0);
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (!enter(i)) return false;
+    return true;
+  }
+
+  void append(std::string key, Value value) {
+    entries.emplace_back(std::move(key), std::move(value));
+    if (slots.empty() ? entries.size() > kScanLimit : entries.size() * 2 > slots.size()) {
+      reindex();
+    } else if (!slots.empty()) {
+      enter(entries.size() - 1);
+    }
+  }
+
+  static constexpr size_t npos = static_cast<size_t>(-1);
+};
+
 Map::Map(std::initializer_list<Entry> entries) {
   for (const auto& e : entries)
     set(e.first, e.second);
 }
 
+Map::Map(const Map& other) noexcept : body_(other.body_) {
+  if (body_) body_->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+Map& Map::operator=(const Map& other) noexcept {
+  Map copy(other);
+  std::swap(body_, copy.body_);
+  return *this;
+}
+
+Map& Map::operator=(Map&& other) noexcept {
+  Map taken(std::move(other));
+  std::swap(body_, taken.body_);
+  return *this;
+}
+
+Map::~Map() {
+  if (body_ && body_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete body_;
+}
+
+Map::Body& Map::own() {
+  if (!body_) {
+    body_ = new Body();
+  } else if (body_->refs.load(std::memory_order_acquire) != 1) {
+    // Copies keep the old body; this one changes alone.
+    auto copy = std::make_unique<Body>();
+    copy->entries = body_->entries;
+    copy->slots = body_->slots;
+    Map old;
+    old.body_ = std::exchange(body_, copy.release());
+  }
+  return *body_;
+}
+
 std::optional<Map> Map::fromEntries(std::vector<Entry> entries) {
-  std::unordered_set<std::string_view> seen;
-  seen.reserve(entries.size());
-  for (const auto& e : entries)
-    if (!seen.insert(e.first).second) return std::nullopt;
   Map m;
-  m.entries_ = std::move(entries);
+  if (entries.empty()) return m;
+  m.body_ = new Body();
+  m.body_->entries = std::move(entries);
+  if (!m.body_->reindex()) return std::nullopt;
   return m;
 }
 
 const Value* Map::find(std::string_view key) const {
-  for (const auto& e : entries_)
-    if (e.first == key) return &e.second;
-  return nullptr;
+  if (!body_) return nullptr;
+  const size_t i = body_->lookup(key);
+  return i == Body::npos ? nullptr : &body_->entries[i].second;
 }
 
 Value* Map::find(std::string_view key) {
-  for (auto& e : entries_)
-    if (e.first == key) return &e.second;
-  return nullptr;
+  if (!body_ || body_->lookup(key) == Body::npos) return nullptr;
+  Body& b = own();
+  return &b.entries[b.lookup(key)].second;
 }
 
 void Map::set(std::string key, Value value) {
-  if (Value* v = find(key)) {
-    *v = std::move(value);
+  Body& b = own();
+  const size_t i = b.lookup(key);
+  if (i != Body::npos) {
+    b.entries[i].second = std::move(value);
   } else {
-    entries_.emplace_back(std::move(key), std::move(value));
+    b.append(std::move(key), std::move(value));
   }
 }
 
 bool Map::erase(std::string_view key) {
-  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-    if (it->first == key) {
-      entries_.erase(it);
-      return true;
-    }
-  }
-  return false;
+  if (!body_ || body_->lookup(key) == Body::npos) return false;
+  Body& b = own();
+  b.entries.erase(b.entries.begin() + static_cast<std::ptrdiff_t>(b.lookup(key)));
+  b.reindex();  // positions after the erased entry moved down
+  return true;
+}
+
+size_t Map::size() const {
+  return body_ ? body_->entries.size() : 0;
+}
+
+namespace {
+// What an empty map iterates over: one vector, so its begin and end compare equal.
+const std::vector<Map::Entry>& noEntries() {
+  static const std::vector<Map::Entry> none;
+  return none;
+}
+}  // namespace
+
+Map::const_iterator Map::begin() const {
+  return body_ ? body_->entries.cbegin() : noEntries().cbegin();
+}
+
+Map::const_iterator Map::end() const {
+  return body_ ? body_->entries.cend() : noEntries().cend();
 }
 
 bool Map::operator==(const Map& other) const {
-  return entries_ == other.entries_;
+  if (body_ == other.body_) return true;
+  if (size() != other.size()) return false;
+  return std::equal(begin(), end(), other.begin());
 }
 
 namespace {

@@ -25,6 +25,27 @@ TEST(ProcessTest, AnotherProcessWriteReachesAListener) {
   EXPECT_EQ(*seen.items()[1].get("user_fullname"), Value("From Elsewhere"));
 }
 
+// The writer's wake-up reaches a listener long before its poll would: this store polls only
+// every 60 s. Without the shared wake-up file (here a folder stands in its way) it still hears
+// of the commit, by polling.
+TEST(ProcessTest, AnotherProcessCommitWakesTheListenerAndPollingRemainsTheFallback) {
+  for (bool wakeFileUsable : {true, false}) {
+    TempDir dir;
+    if (!wakeFileUsable) std::filesystem::create_directory(dir.path() / "documents.wake");
+    const auto poll =
+        wakeFileUsable ? std::chrono::milliseconds(60'000) : std::chrono::milliseconds(50);
+    auto db = SqliteDocumentStore::open(dir.path(), {.pollInterval = poll});
+    DocumentPath doc = DocumentPath::parse("Users/u1");
+    Recorder<DocumentSnapshot> seen;
+    auto reg = db->listen(doc, {.onSnapshot = [&](const DocumentSnapshot& s) { seen.add(s); }});
+    ASSERT_TRUE(seen.waitFor(1));
+    Child child({"set", dir.path().string(), "Users/u1", "user_fullname", "Woken"});
+    ASSERT_EQ(child.wait(), 0);
+    ASSERT_TRUE(seen.waitFor(2, std::chrono::seconds(20))) << wakeFileUsable;
+    EXPECT_EQ(*seen.items()[1].get("user_fullname"), Value("Woken"));
+  }
+}
+
 TEST(ProcessTest, KilledWriterLosesNothingAcknowledged) {
   TempDir dir;
   SqliteDocumentStore::open(dir.path());  // the schema exists before the child starts

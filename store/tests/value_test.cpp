@@ -99,6 +99,101 @@ TEST(ValueTest, MapKeepsFirstWriteOrderOnReplace) {
   EXPECT_FALSE(m.erase("a"));
 }
 
+// Sizes on both sides of the point where a map starts keeping a hash index.
+class MapSizeTest : public ::testing::TestWithParam<int> {
+ protected:
+  static Map numbered(int n) {
+    std::vector<Map::Entry> entries;
+    for (int i = 0; i < n; ++i)
+      entries.emplace_back("k" + std::to_string(n - i), Value(i));  // not in sorted order
+    return *Map::fromEntries(std::move(entries));
+  }
+};
+
+TEST_P(MapSizeTest, FindsSetsAndErasesKeepingOrder) {
+  const int n = GetParam();
+  Map m = numbered(n);
+  ASSERT_EQ(m.size(), static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i)
+    ASSERT_EQ(*m.find("k" + std::to_string(n - i)), Value(i)) << i;
+  EXPECT_EQ(m.find("k0"), nullptr);
+  EXPECT_EQ(m.find(""), nullptr);
+
+  // Appending past any index size, replacing the first key and erasing the last one keep the
+  // first-write order and every other key findable.
+  for (int i = 0; i < n + 20; ++i)
+    m.set("new" + std::to_string(i), Value(i));
+  std::vector<std::string> want;
+  for (int i = 0; i + 1 < n; ++i)
+    want.push_back("k" + std::to_string(n - i));
+  if (n > 0) {
+    m.set("k" + std::to_string(n), Value("replaced"));
+    EXPECT_TRUE(m.erase("k1"));
+    EXPECT_FALSE(m.erase("k1"));
+    EXPECT_EQ(m.find("k1"), nullptr);
+  }
+  for (int i = 0; i < n + 20; ++i)
+    want.push_back("new" + std::to_string(i));
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : m)
+    keys.push_back(k);
+  EXPECT_EQ(keys, want);
+  for (const auto& k : want)
+    EXPECT_NE(m.find(k), nullptr) << k;
+  if (n > 1) EXPECT_EQ(*m.find("k" + std::to_string(n)), Value("replaced"));
+}
+
+TEST_P(MapSizeTest, RepeatedKeysAreRefused) {
+  const int n = GetParam();
+  if (n == 0) return;
+  const Map m = numbered(n);
+  std::vector<Map::Entry> entries(m.begin(), m.end());
+  entries.emplace_back(entries.front().first, Value("again"));
+  EXPECT_FALSE(Map::fromEntries(entries).has_value());
+  // The initializer list keeps the last value of a repeated key, as set() does.
+  Map listed{{"a", Value(1)}, {"b", Value(2)}, {"a", Value(3)}};
+  EXPECT_EQ(listed.size(), 2u);
+  EXPECT_EQ(*listed.find("a"), Value(3));
+}
+
+// A copy shares the entries until one side changes; the other side never sees the change,
+// whichever way it is made (set, erase, a nested map through find).
+TEST_P(MapSizeTest, CopiesAreIndependent) {
+  const int n = GetParam();
+  Map original = numbered(n);
+  original.set("nested", Value(Map{{"x", Value(1)}}));
+  const Map before = original;
+
+  Map changed = original;
+  changed.set("extra", Value(true));
+  changed.find("nested")->asMap().set("x", Value(2));
+  if (n > 0) changed.erase("k1");
+  EXPECT_EQ(original, before);
+  EXPECT_EQ(*original.find("nested")->asMap().find("x"), Value(1));
+  EXPECT_EQ(original.find("extra"), nullptr);
+  EXPECT_EQ(*changed.find("nested")->asMap().find("x"), Value(2));
+  EXPECT_NE(changed, original);
+
+  // And the other way round: the original changes, the copy holds.
+  Map copy = original;
+  original.set("nested", Value("gone"));
+  EXPECT_EQ(copy, before);
+  Map moved = std::move(copy);
+  EXPECT_EQ(moved, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MapSizeTest, ::testing::Values(0, 1, 8, 9, 100, 5000));
+
+TEST(ValueTest, EmptyMapsIterateAndCompare) {
+  Map empty;
+  EXPECT_EQ(empty.begin(), empty.end());
+  EXPECT_EQ(empty, Map{});
+  Map emptied{{"a", Value(1)}};
+  emptied.erase("a");
+  EXPECT_EQ(emptied, empty);
+  EXPECT_EQ(Map::fromEntries({})->size(), 0u);
+}
+
 TEST(ValueTest, SentinelsCannotBeCompared) {
   EXPECT_THROW(compareValues(Value::increment(int64_t{1}), Value(1)), StoreError);
 }

@@ -1,5 +1,6 @@
 #include "plugins/backend/backend_stores.h"
 
+#include "backend_indexes/client_indexes.h"
 #include "store/backend_dir.h"
 #include "store/sqlite_document_store.h"
 
@@ -18,9 +19,10 @@ void BackendStores::openLocked() {
   // Open both before keeping either, so a half-open backend is never handed out.
   auto files =
       files_ ? files_ : std::shared_ptr<store::FileStore>(store::LocalFileStore::open(dir));
-  auto documents =
-      documents_ ? documents_
-                 : std::shared_ptr<store::DocumentStore>(store::SqliteDocumentStore::open(dir));
+  auto documents = documents_
+                       ? documents_
+                       : std::shared_ptr<store::DocumentStore>(store::SqliteDocumentStore::open(
+                             dir, backend_indexes::withClientIndexes()));
   files_ = std::move(files);
   documents_ = std::move(documents);
 }

@@ -22,6 +22,9 @@ class CollectionPath {
   bool operator==(const CollectionPath&) const = default;
 
  private:
+  friend class DocumentPath;
+  struct Checked {};
+  CollectionPath(Checked, std::vector<std::string> segments);  // segments known to be valid
   std::vector<std::string> segments_;
 };
 
@@ -40,6 +43,9 @@ class DocumentPath {
   bool operator==(const DocumentPath&) const = default;
 
  private:
+  friend class CollectionPath;
+  struct Checked {};
+  DocumentPath(Checked, std::vector<std::string> segments);  // segments known to be valid
   std::vector<std::string> segments_;
 };
 

@@ -3,14 +3,30 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "store/document_store.h"
 
 namespace store {
 
+// A query shape of a client, declared when the store opens: its index is there before the
+// first write and kept by every write, so no query of the shape waits for an index build.
+// Queries of shapes nobody declared still work; their index is made on their first query.
+struct IndexDeclaration {
+  // The collection, "*" standing for any document id: "Users", "Messages/*/*",
+  // "Connections/*/Matches". Indexes are told apart by the root collection and the depth
+  // only, so one declaration serves every collection with the same root and depth.
+  std::string collection;
+  std::vector<std::string> filters{};  // equality-filtered fields (dotted), in any order
+  std::string orderBy{};               // the ordered field (dotted); empty: no order
+};
+
 struct SqliteStoreOptions {
   // How often the store looks for commits of other processes (the change log).
   std::chrono::milliseconds pollInterval{10};
+  // Made on open when missing (filled from the documents already stored, once per folder).
+  std::vector<IndexDeclaration> indexes{};
 };
 
 // The embedded document store: one SQLite database (WAL) in the backend folder, shared by
@@ -19,12 +35,14 @@ struct SqliteStoreOptions {
 // Threading: all methods are safe to call from any thread; calls are serialised by one
 // connection lock. Listener callbacks run on one listener thread owned by the store (never on
 // the caller's thread); hop them to your own thread as needed. Callbacks may call the store.
-// Equality filters combined with an order are served by composite indexes that the store
-// creates on the first query of each shape and keeps up to date on every later write.
+// Equality filters combined with an order are served by composite indexes, declared in the
+// options or else created on the first query of each shape, and kept up to date on every
+// later write by every process.
 class SqliteDocumentStore final : public DocumentStore {
  public:
   // Opens (creating on first use) "<backendDir>/documents.db". Throws StoreError with
-  // kNewerSchema for a database of a newer store, kCorrupt for a damaged file, kIo otherwise.
+  // kNewerSchema for a database of a newer store, kCorrupt for a damaged file,
+  // kInvalidArgument for a malformed index declaration, kIo otherwise.
   static std::unique_ptr<SqliteDocumentStore> open(const std::filesystem::path& backendDir,
                                                    SqliteStoreOptions options = {});
   ~SqliteDocumentStore() override;

@@ -38,28 +38,46 @@ class Value;
 using Array = std::vector<Value>;
 
 // A map that keeps its keys in the order they were first written.
+//
+// The entries live in one immutable body shared by every copy: copying or destroying a map is
+// O(1) whatever its size, and a change through one copy first gives that copy a body of its
+// own (the others keep seeing the old entries). Maps of more than a few keys carry a hash
+// index, so find and set take constant time rather than a scan. Distinct maps, copies of one
+// map included, may be used from different threads at once; one map object may not be changed
+// while another thread uses it.
 class Map {
  public:
   using Entry = std::pair<std::string, Value>;
-  Map() = default;
-  Map(std::initializer_list<Entry> entries);
+  using const_iterator = std::vector<Entry>::const_iterator;
+
+  Map() noexcept = default;
+  Map(std::initializer_list<Entry> entries);  // a repeated key keeps its last value
+  Map(const Map& other) noexcept;
+  Map(Map&& other) noexcept : body_(std::exchange(other.body_, nullptr)) {}
+  Map& operator=(const Map& other) noexcept;
+  Map& operator=(Map&& other) noexcept;
+  ~Map();
+
   // A map of entries whose keys all differ, kept in their order, in linear time; nullopt when a
-  // key repeats. Decoders use it: set() looks a key up first and so is linear per key.
+  // key repeats. Decoders use it: building by set() also looks each key up first.
   static std::optional<Map> fromEntries(std::vector<Entry> entries);
 
   const Value* find(std::string_view key) const;  // nullptr when absent
-  Value* find(std::string_view key);
-  void set(std::string key, Value value);  // replaces in place, or appends a new key
-  bool erase(std::string_view key);        // true when the key was there
-  size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
-  std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
-  std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+  Value* find(std::string_view key);              // unshares the body first
+  void set(std::string key, Value value);         // replaces in place, or appends a new key
+  bool erase(std::string_view key);               // true when the key was there
+  size_t size() const;
+  bool empty() const { return size() == 0; }
+  const_iterator begin() const;
+  const_iterator end() const;
   // Exact equality: same keys in the same order with exactly equal values.
   bool operator==(const Map& other) const;
 
  private:
-  std::vector<Entry> entries_;
+  struct Body;
+  Body& own();  // this map's body, made or unshared first
+
+  Body* body_ = nullptr;  // nullptr: empty
 };
 
 // Write-only markers, resolved by the store when the write is applied.
@@ -75,7 +93,8 @@ struct FieldDeleteSentinel {
 };
 
 // A typed document value. Integers and doubles stay apart (50.0 is a double).
-// Value types: copying copies the whole tree. Not thread-safe to mutate while shared.
+// Value semantics: a copy never sees changes made through the original, and the reverse; maps
+// inside are shared until changed, so copying a document does not copy its tree.
 class Value {
  public:
   enum class Type {

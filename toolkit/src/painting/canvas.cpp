@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "cairo_util.h"
+#include "gradient_tiles.h"
 #include "image_impl.h"
 #include "paragraph_impl.h"
+#include "round_clips.h"
 #include "rrect_geometry.h"
+#include "scaled_images.h"
 #include "shadow_mask.h"
 
 namespace toolkit {
@@ -124,6 +127,35 @@ void applyPaint(cairo_t* cr, const Paint& p) {
   }
 }
 
+// Fills the current path with the paint's gradient from a cached tile, where the transform is a
+// plain scale and translation; `bounds` is what the path covers (user space). False when the
+// caller must fill it directly.
+bool fillFromGradientTile(cairo_t* cr, const Paint& p, const Rect& bounds) {
+  if (!p.shader || p.shader->stops.empty() || p.style != PaintStyle::fill ||
+      p.blendMode != BlendMode::srcOver) {
+    return false;
+  }
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return false;
+  auto dev = [&m](Offset o) { return Offset{m.xx * o.dx + m.x0, m.yy * o.dy + m.y0}; };
+  LinearGradient g = *p.shader;
+  g.from = dev(g.from);
+  g.to = dev(g.to);
+  const Offset tl = dev(bounds.topLeft()), br = dev({bounds.right, bounds.bottom});
+  const GradientTile tile = gradientTile(g, p.color.opacity(), {tl.dx, tl.dy, br.dx, br.dy});
+  if (!tile.surface) return false;
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_set_antialias(cr, p.antiAlias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  // The tile is placed in device pixels; the path already is in them.
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, tile.surface, tile.x, tile.y);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_set_matrix(cr, &m);
+  cairo_fill(cr);
+  return true;
+}
+
 void finish(cairo_t* cr, const Paint& p) {
   applyPaint(cr, p);
   if (p.style == PaintStyle::stroke) {
@@ -160,6 +192,25 @@ struct Canvas::Impl {
     double opacity = 1;
   };
   std::vector<Saved> stack;
+  RoundClips round;
+  bool inDraw = false;  // a draw's clips are in place; draws it makes of its own add none
+
+  // The box, in device pixels, that `r` (current user space) covers.
+  Rect deviceBounds(const Rect& r) const {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const double xs[] = {r.left, r.right}, ys[] = {r.top, r.bottom};
+    Rect out{kHuge, kHuge, -kHuge, -kHuge};
+    for (double x : xs) {
+      for (double y : ys) {
+        const double dx = m.xx * x + m.xy * y + m.x0, dy = m.yx * x + m.yy * y + m.y0;
+        out = {std::min(out.left, dx), std::min(out.top, dy), std::max(out.right, dx),
+               std::max(out.bottom, dy)};
+      }
+    }
+    return out;
+  }
+  static constexpr double kHuge = 1e9;
 
   ~Impl() {
     if (cr) cairo_destroy(cr);
@@ -169,6 +220,46 @@ struct Canvas::Impl {
     }
   }
 };
+
+namespace {
+
+// One draw over `bounds` (user space): the rounded clips it reaches go into Cairo's clip for it
+// alone. Draws the canvas makes for it (a shadow's plain box) add none of their own.
+class DrawScope {
+ public:
+  // With `anywhere`, every rounded clip the draw overlaps is applied, not only those whose
+  // corners or edge pixels it reaches (text, see round_clips.h).
+  DrawScope(Canvas::Impl& impl, const Rect& bounds, bool anywhere = false) : impl_(impl) {
+    if (impl.inDraw || impl.round.empty()) return;
+    active_ = true;
+    impl.inDraw = true;
+    cairo_save(impl.cr);
+    impl.round.clipForDraw(impl.cr, impl.deviceBounds(bounds), anywhere);
+  }
+  // A draw over the whole clip.
+  explicit DrawScope(Canvas::Impl& impl)
+      : DrawScope(impl, Rect{-Canvas::Impl::kHuge, -Canvas::Impl::kHuge, Canvas::Impl::kHuge,
+                             Canvas::Impl::kHuge}) {}
+  ~DrawScope() {
+    if (!active_) return;
+    cairo_restore(impl_.cr);
+    impl_.inDraw = false;
+  }
+  DrawScope(const DrawScope&) = delete;
+  DrawScope& operator=(const DrawScope&) = delete;
+
+ private:
+  Canvas::Impl& impl_;
+  bool active_ = false;
+};
+
+// How far past its geometry a paint may cover: a stroke's half width (and its miter joins).
+Rect painted(const Rect& r, const Paint& p) {
+  if (p.style != PaintStyle::stroke) return r;
+  return r.inflate(std::max(p.strokeWidth, 1.0) * 5 + 1);
+}
+
+}  // namespace
 
 Canvas::Canvas(Bitmap& target, double devicePixelRatio) : impl_(std::make_unique<Impl>()) {
   if (!(devicePixelRatio > 0) || !std::isfinite(devicePixelRatio)) {
@@ -228,8 +319,11 @@ void Canvas::restore() {
   Impl::Saved s = impl_->stack.back();
   impl_->stack.pop_back();
   cairo_t* cr = impl_->cr;
+  impl_->round.restoredTo(impl_->stack.size());
   if (s.layer) {
     cairo_pop_group_to_source(cr);
+    // The layer goes through the rounded clips around it, as every draw does.
+    impl_->round.clipForDraw(cr, Rect{-Impl::kHuge, -Impl::kHuge, Impl::kHuge, Impl::kHuge});
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_paint_with_alpha(cr, s.opacity);
   }
@@ -277,6 +371,27 @@ void Canvas::clipRect(const Rect& r, bool antiAlias) {
 
 void Canvas::clipRRect(const RRect& rr, bool antiAlias) {
   cairo_t* cr = impl_->cr;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (antiAlias && !rr.radius.isZero() && !rr.rect.isEmpty() && m.xy == 0 && m.yx == 0 &&
+      m.xx > 0 && m.yy > 0) {
+    // Cairo clips to the whole device pixels around it; the outline cuts only the draws that
+    // reach past them (see round_clips.h).
+    const BorderRadius f = fittedRadii(rr);
+    auto scaled = [&m](Radius r) { return Radius{r.x * m.xx, r.y * m.yy}; };
+    const Rect& r = rr.rect;
+    const RRect device{
+        {m.xx * r.left + m.x0, m.yy * r.top + m.y0, m.xx * r.right + m.x0, m.yy * r.bottom + m.y0},
+        {scaled(f.topLeft), scaled(f.topRight), scaled(f.bottomLeft), scaled(f.bottomRight)}};
+    const double l = std::floor(device.rect.left), t = std::floor(device.rect.top);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, l, t, std::ceil(device.rect.right) - l, std::ceil(device.rect.bottom) - t);
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &m);
+    impl_->round.add(device, impl_->stack.size());
+    return;
+  }
   cairo_new_path(cr);
   rrectPath(cr, rr);
   cairo_set_antialias(cr, antiAlias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
@@ -309,7 +424,17 @@ bool Canvas::quickReject(const Rect& r) const {
   return !localClipBounds().overlaps(r);
 }
 
+bool Canvas::coversWholePixels(const Rect& r) const {
+  cairo_matrix_t m;
+  cairo_get_matrix(impl_->cr, &m);
+  if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return false;
+  auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+  return whole(m.xx * r.left + m.x0) && whole(m.xx * r.right + m.x0) &&
+         whole(m.yy * r.top + m.y0) && whole(m.yy * r.bottom + m.y0);
+}
+
 void Canvas::clear(Color c) {
+  DrawScope scope(*impl_);
   cairo_t* cr = impl_->cr;
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   setSourceColor(cr, c);
@@ -318,25 +443,29 @@ void Canvas::clear(Color c) {
 }
 
 void Canvas::drawPaint(const Paint& p) {
+  DrawScope scope(*impl_);
   applyPaint(impl_->cr, p);
   cairo_paint(impl_->cr);
 }
 
 void Canvas::drawRect(const Rect& r, const Paint& p) {
+  DrawScope scope(*impl_, painted(r, p));
   cairo_t* cr = impl_->cr;
   cairo_new_path(cr);
   cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
-  finish(cr, p);
+  if (!fillFromGradientTile(cr, p, r)) finish(cr, p);
 }
 
 void Canvas::drawRRect(const RRect& rr, const Paint& p) {
+  DrawScope scope(*impl_, painted(rr.rect, p));
   cairo_t* cr = impl_->cr;
   cairo_new_path(cr);
   rrectPath(cr, rr);
-  finish(cr, p);
+  if (!fillFromGradientTile(cr, p, rr.rect)) finish(cr, p);
 }
 
 void Canvas::drawDRRect(const RRect& outer, const RRect& inner, const Paint& p) {
+  DrawScope scope(*impl_, painted(outer.rect, p));
   cairo_t* cr = impl_->cr;
   cairo_new_path(cr);
   rrectPath(cr, outer);
@@ -347,6 +476,8 @@ void Canvas::drawDRRect(const RRect& outer, const RRect& inner, const Paint& p) 
 }
 
 void Canvas::drawCircle(Offset c, double radius, const Paint& p) {
+  const double r = std::max(0.0, radius);
+  DrawScope scope(*impl_, painted({c.dx - r, c.dy - r, c.dx + r, c.dy + r}, p));
   cairo_t* cr = impl_->cr;
   cairo_new_path(cr);
   cairo_arc(cr, c.dx, c.dy, std::max(0.0, radius), 0, 2 * std::numbers::pi);
@@ -359,17 +490,21 @@ void Canvas::drawOval(const Rect& b, const Paint& p) {
 }
 
 void Canvas::drawLine(Offset a, Offset b, const Paint& p) {
+  Paint stroke = p;
+  stroke.style = PaintStyle::stroke;
+  DrawScope scope(*impl_, painted({std::min(a.dx, b.dx), std::min(a.dy, b.dy), std::max(a.dx, b.dx),
+                                   std::max(a.dy, b.dy)},
+                                  stroke));
   cairo_t* cr = impl_->cr;
   cairo_new_path(cr);
   cairo_move_to(cr, a.dx, a.dy);
   cairo_line_to(cr, b.dx, b.dy);
-  Paint stroke = p;
-  stroke.style = PaintStyle::stroke;
   applyPaint(cr, stroke);
   cairo_stroke(cr);
 }
 
 void Canvas::drawPath(const Path& path, const Paint& p) {
+  DrawScope scope(*impl_, painted(path.bounds(), p));
   cairo_t* cr = impl_->cr;
   cairo_new_path(cr);
   appendPath(cr, path);
@@ -590,6 +725,12 @@ void Canvas::drawShadow(const RRect& rr, const BoxShadow& shadow) {
 
 void Canvas::drawShadows(const RRect& rr, std::span<const BoxShadow> shadows,
                          bool coveredByOpaqueBox) {
+  Rect reach = rr.rect;
+  for (const BoxShadow& sh : shadows) {
+    reach = reach.expandToInclude(
+        rr.rect.inflate(sh.spreadRadius).shift(sh.offset).inflate(3 * sh.blurSigma() + 1));
+  }
+  DrawScope scope(*impl_, reach);
   cairo_t* cr = impl_->cr;
   size_t i = 0;
   while (i < shadows.size()) {
@@ -624,6 +765,7 @@ void Canvas::drawImageRect(const Image& image, const Rect& src, const Rect& dst,
   cairo_get_matrix(cr, &m);
   Rect target = dst;
   cairo_filter_t filter = toCairo(quality);
+  ScaledImage scaled;
   if (m.xy == 0 && m.yx == 0 && std::abs(dst.width() * m.xx - src.width()) < 1e-3 &&
       std::abs(dst.height() * m.yy - src.height()) < 1e-3 && src.left == std::floor(src.left) &&
       src.top == std::floor(src.top)) {
@@ -633,19 +775,52 @@ void Canvas::drawImageRect(const Image& image, const Rect& src, const Rect& dst,
     target = Rect::fromLTWH(std::round(m.xx * dst.left + m.x0), std::round(m.yy * dst.top + m.y0),
                             src.width(), src.height());
     filter = CAIRO_FILTER_NEAREST;
+  } else if (m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0) {
+    // Scaled (a photo at a size it was not decoded at): drawn as the last frame drew it, the
+    // pixels are copied from the cache instead of filtered again.
+    const Rect device{m.xx * dst.left + m.x0, m.yy * dst.top + m.y0, m.xx * dst.right + m.x0,
+                      m.yy * dst.bottom + m.y0};
+    scaled = scaledImage(image.impl_, src, device, filter);
+    if (scaled.surface) {
+      cairo_identity_matrix(cr);
+      target = device;
+    }
   }
   cairo_new_path(cr);
   cairo_rectangle(cr, target.left, target.top, target.width(), target.height());
   cairo_clip(cr);
-  cairo_translate(cr, target.left, target.top);
-  cairo_scale(cr, target.width() / src.width(), target.height() / src.height());
-  cairo_set_source_surface(cr, image.impl_->surface, -src.left, -src.top);
-  cairo_pattern_t* pat = cairo_get_source(cr);
-  cairo_pattern_set_filter(pat, filter);
-  // Edge pixels repeat instead of fading to transparent when the sample reaches past src.
-  cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+  // One rounded clip reaching into the image (a photo in a card's top corners): the image is
+  // filled as its outline, with no coverage mask to composite through.
+  const RRect* outline = nullptr;
+  if (!impl_->inDraw) {
+    const Rect device = impl_->deviceBounds(target);
+    const int cutting =
+        impl_->round.forEachCutting(device, [&outline](const RRect& o) { outline = &o; });
+    if (cutting > 1 || (cutting == 1 && opacity < 1)) {
+      impl_->round.clipForDraw(cr, device);
+      outline = nullptr;
+    }
+  }
+  if (scaled.surface) {
+    cairo_set_source_surface(cr, scaled.surface, scaled.x, scaled.y);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  } else {
+    cairo_translate(cr, target.left, target.top);
+    cairo_scale(cr, target.width() / src.width(), target.height() / src.height());
+    cairo_set_source_surface(cr, image.impl_->surface, -src.left, -src.top);
+    cairo_pattern_t* pat = cairo_get_source(cr);
+    cairo_pattern_set_filter(pat, filter);
+    // Edge pixels repeat instead of fading to transparent when the sample reaches past src.
+    cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+  }
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  if (opacity >= 1) {
+  if (outline) {
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    RoundClips::appendOutline(cr, *outline);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    cairo_fill(cr);
+  } else if (opacity >= 1) {
     cairo_paint(cr);
   } else {
     cairo_paint_with_alpha(cr, opacity);
@@ -660,11 +835,14 @@ void Canvas::drawImage(const Image& image, Offset topLeft, FilterQuality quality
 }
 
 void Canvas::drawParagraph(const Paragraph& paragraph, Offset offset) {
+  DrawScope scope(*impl_, paragraphInkBounds(paragraph, offset), /*anywhere=*/true);
   cairo_set_operator(impl_->cr, CAIRO_OPERATOR_OVER);
   paintParagraph(impl_->cr, paragraph, offset);
 }
 
 cairo_t* Canvas::cairoContext() {
+  // What is drawn here the canvas cannot see: every rounded clip must be Cairo's own.
+  impl_->round.applyAll(impl_->cr, impl_->stack.size());
   return impl_->cr;
 }
 

@@ -589,4 +589,12 @@ void paintParagraph(cairo_t* cr, const Paragraph& paragraph, Offset offset) {
   cairo_restore(cr);
 }
 
+Rect paragraphInkBounds(const Paragraph& paragraph, Offset offset) {
+  PangoRectangle ink;
+  pango_layout_get_extents(paragraph.impl().layout, &ink, nullptr);
+  const double s = 1.0 / PANGO_SCALE;
+  return Rect::fromLTWH(offset.dx + ink.x * s, offset.dy + ink.y * s, ink.width * s, ink.height * s)
+      .inflate(1);
+}
+
 }  // namespace toolkit

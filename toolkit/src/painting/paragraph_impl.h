@@ -8,5 +8,7 @@
 namespace toolkit {
 
 void paintParagraph(cairo_t* cr, const Paragraph& paragraph, Offset offset);
+// What paintParagraph may cover: the glyphs' ink (with a pixel to spare for antialiasing).
+Rect paragraphInkBounds(const Paragraph& paragraph, Offset offset);
 
 }  // namespace toolkit

@@ -216,8 +216,15 @@ void WidgetsBinding::drawFrame(Canvas& canvas) {
   inFrame_ = true;
   runFrameStart();
   buildAndLayout();
-  canvas.clear(background_);
-  if (RenderView* view = renderView()) {
+  RenderView* view = renderView();
+  // Under a root that paints every pixel opaquely, a clear would never show.
+  const Size target = canvas.size();
+  const bool covered = view && view->hasSize() && view->paintsOpaqueCover() &&
+                       view->size().width >= target.width - 1e-9 &&
+                       view->size().height >= target.height - 1e-9 &&
+                       canvas.coversWholePixels(Rect::fromOffsetSize({}, target));
+  if (!covered) canvas.clear(background_);
+  if (view) {
     PaintingContext context(canvas);
     context.paintChild(*view, {});
   }

@@ -262,5 +262,39 @@ TEST(toolkit_painting_canvas, drawsImageSubRectScaled) {
   faded.canvas.drawImage(Image(), {0, 0});  // a null image draws nothing and does not fail
 }
 
+// A scaled image is kept as drawn; a new image must never be shown with a dead one's pixels,
+// even where it gets the dead one's memory.
+TEST(toolkit_painting_canvas, scaledImageCacheNeverShowsAnImageThatDied) {
+  auto solid = [](Color c) {
+    Bitmap px(10, 10);
+    px.fill(c);
+    return Image::fromBitmap(std::move(px));
+  };
+  Target t(40, 40);
+  for (Color c : {colors::red, colors::blue, Color(0xFF00FF00)}) {
+    const Image image = solid(c);
+    for (int frame = 0; frame < 3; ++frame) {  // the first draws, later ones copy the cache
+      t.canvas.drawImageRect(image, Rect::fromLTWH(0, 0, 10, 10), Rect::fromLTWH(3.5, 3.5, 25, 25),
+                             FilterQuality::medium);
+      EXPECT_EQ(t.at(15, 15), c) << "frame " << frame;
+    }
+  }
+}
+
+// Inside a rounded clip, what stays off its corners is drawn without the outline, and what
+// reaches them is still cut by it, also on fractional device pixels.
+TEST(toolkit_painting_canvas, roundedClipCutsOnlyWhatReachesItsCorners) {
+  Target t(60, 60, 1.5);
+  t.canvas.save();
+  t.canvas.clipRRect(RRect{Rect::fromLTWH(2.3, 2.3, 35, 35), BorderRadius::circular(10)});
+  t.canvas.drawRect(Rect::fromLTWH(0, 0, 40, 40), Paint{.color = colors::red});
+  t.canvas.restore();
+  EXPECT_EQ(t.at(4, 4).alpha(), 0);      // cut corner
+  EXPECT_EQ(t.at(30, 30), colors::red);  // middle
+  EXPECT_EQ(t.at(30, 4), colors::red);   // along the top edge
+  EXPECT_EQ(t.at(57, 30).alpha(), 0);    // past the right edge
+  EXPECT_EQ(t.at(30, 57).alpha(), 0);    // past the bottom
+}
+
 }  // namespace
 }  // namespace toolkit

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "backend_indexes/client_indexes.h"
 #include "store/backend_dir.h"
 #include "store/sqlite_document_store.h"
 #include "synthetic.h"
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
   try {
     std::filesystem::path backend =
         dir.empty() ? store::resolveBackendDir() : std::filesystem::path(dir);
-    auto db = store::SqliteDocumentStore::open(backend);
+    auto db = store::SqliteDocumentStore::open(backend, backend_indexes::withClientIndexes());
     auto files = store::LocalFileStore::open(backend);
     seed::SeedOptions options;
     options.users = static_cast<int>(users);

@@ -61,6 +61,9 @@ class Canvas {
   Rect localClipBounds() const;
   // True when nothing inside r could show (outside the clip); lets callers skip work.
   bool quickReject(const Rect& r) const;
+  // True when r (logical) lands on whole device pixels under the current transform (an
+  // axis-aligned scale and translation), so an opaque fill of it hides all that is under it.
+  bool coversWholePixels(const Rect& r) const;
 
   // Replaces every pixel inside the clip with the colour (no blending).
   void clear(Color c);

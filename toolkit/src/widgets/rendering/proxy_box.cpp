@@ -348,8 +348,15 @@ void RenderColoredBox::setColor(Color c) {
   markNeedsPaint();
 }
 
+bool RenderColoredBox::paintsOpaqueCover() const {
+  return (color_.alpha() == 255 && !size_.isEmpty()) || (child_ && child_->paintsOpaqueCover());
+}
+
 void RenderColoredBox::paint(PaintingContext& context, Offset offset) {
-  if (color_.alpha() > 0 && !size_.isEmpty()) {
+  // Under a child that hides all of it on whole pixels, the fill would never show.
+  const bool hidden = child_ && child_->paintsOpaqueCover() &&
+                      context.canvas().coversWholePixels(Rect::fromOffsetSize(offset, size_));
+  if (color_.alpha() > 0 && !size_.isEmpty() && !hidden) {
     Paint p;
     p.color = color_;
     context.canvas().drawRect(Rect::fromOffsetSize(offset, size_), p);
@@ -362,6 +369,13 @@ void RenderDecoratedBox::setDecoration(const BoxDecoration& d, DecorationPositio
   decoration_ = d;
   position_ = position;
   markNeedsPaint();
+}
+
+bool RenderDecoratedBox::paintsOpaqueCover() const {
+  const BoxDecoration& d = decoration_;
+  const bool opaqueBox = d.shape == BoxShape::rectangle && d.borderRadius.isZero() && !d.gradient &&
+                         d.color && d.color->alpha() == 255 && !size_.isEmpty();
+  return opaqueBox || (child_ && child_->paintsOpaqueCover());
 }
 
 void RenderDecoratedBox::paint(PaintingContext& context, Offset offset) {

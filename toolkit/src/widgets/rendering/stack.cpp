@@ -71,15 +71,38 @@ void RenderStack::performLayout() {
   }
 }
 
-void RenderStack::paint(PaintingContext& context, Offset offset) {
-  if (config_.clip && overflows_) {
-    context.canvas().save();
-    context.canvas().clipRect(Rect::fromOffsetSize(offset, size_));
-    RenderMultiChildBox::paint(context, offset);
-    context.canvas().restore();
-  } else {
-    RenderMultiChildBox::paint(context, offset);
+namespace {
+bool fills(const RenderBox& child, Size size) {
+  return child.offset() == Offset{} && child.size() == size && child.paintsOpaqueCover();
+}
+}  // namespace
+
+bool RenderStack::paintsOpaqueCover() const {
+  for (const RenderBox* c : children_) {
+    if (fills(*c, size_)) return true;
   }
+  return false;
+}
+
+void RenderStack::paint(PaintingContext& context, Offset offset) {
+  Canvas& canvas = context.canvas();
+  // Children under one that hides the whole stack (the pages under the top route) never show.
+  size_t first = 0;
+  const Rect rect = Rect::fromOffsetSize(offset, size_);
+  for (size_t i = children_.size(); i-- > 1;) {
+    if (fills(*children_[i], size_)) {
+      if (canvas.coversWholePixels(rect)) first = i;
+      break;
+    }
+  }
+  const bool clip = config_.clip && overflows_;
+  if (clip) {
+    canvas.save();
+    canvas.clipRect(rect);
+  }
+  for (size_t i = first; i < children_.size(); ++i)
+    context.paintChild(*children_[i], offset + childPaintOffset(*children_[i]));
+  if (clip) canvas.restore();
 }
 
 }  // namespace toolkit

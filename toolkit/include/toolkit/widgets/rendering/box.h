@@ -86,6 +86,10 @@ class RenderBox : public RenderObject {
     (void)dispatch;
   }
 
+  // True when paint() covers every pixel of the box with opaque colour, so that nothing painted
+  // under it shows (the frame does not clear the window under such a root). False unless known.
+  virtual bool paintsOpaqueCover() const { return false; }
+
   // The top-left corner in window coordinates (sums parent offsets).
   Offset localToGlobal(Offset local = {}) const;
   Rect globalRect() const { return Rect::fromOffsetSize(localToGlobal(), size_); }

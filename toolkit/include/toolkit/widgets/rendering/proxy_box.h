@@ -151,6 +151,7 @@ class RenderColoredBox final : public RenderProxyBoxWithHitTestBehavior {
   RenderColoredBox() : RenderProxyBoxWithHitTestBehavior(HitTestBehavior::opaque) {}
   void setColor(Color c);
   void paint(PaintingContext& context, Offset offset) override;
+  bool paintsOpaqueCover() const override;
 
  private:
   Color color_ = colors::transparent;
@@ -162,6 +163,7 @@ class RenderDecoratedBox final : public RenderProxyBox {
  public:
   void setDecoration(const BoxDecoration& d, DecorationPosition position);
   void paint(PaintingContext& context, Offset offset) override;
+  bool paintsOpaqueCover() const override;
 
  protected:
   bool hitTestSelf(Offset position) override { return decoration_.hitTest(size_, position); }

@@ -18,6 +18,8 @@ class RenderStack final : public RenderMultiChildBox {
   };
   void setConfig(const Config& c);
   void paint(PaintingContext& context, Offset offset) override;
+  // A child that fills the whole stack opaquely covers it.
+  bool paintsOpaqueCover() const override;
 
  protected:
   void performLayout() override;

@@ -10,6 +10,7 @@ class RenderView final : public RenderProxyBox {
   void setConfiguration(Size logicalSize);
   Size configuration() const { return configuration_; }
   bool hitTest(HitTestResult& result, Offset position) override;
+  bool paintsOpaqueCover() const override { return child_ && child_->paintsOpaqueCover(); }
 
  protected:
   void performLayout() override;
