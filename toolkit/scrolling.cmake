@@ -5,7 +5,7 @@ file(GLOB_RECURSE _toolkit_scrolling_sources CONFIGURE_DEPENDS
 add_library(toolkit_scrolling STATIC ${_toolkit_scrolling_sources})
 target_include_directories(toolkit_scrolling PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                            PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/scrolling)
-target_link_libraries(toolkit_scrolling PUBLIC toolkit_widgets toolkit_shell
+target_link_libraries(toolkit_scrolling PUBLIC toolkit_widgets toolkit_shell toolkit_focus
                       PRIVATE orvella_warnings)
 target_link_libraries(toolkit INTERFACE toolkit_scrolling)
 

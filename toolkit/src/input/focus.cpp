@@ -122,6 +122,10 @@ BuildContext* FocusNode::context() const {
   return state_ && state_->mounted() ? &state_->context() : nullptr;
 }
 
+bool FocusNode::takesTextInput() const {
+  return state_ && state_->mounted() && bool(state_->props().onTextInput);
+}
+
 int FocusNode::addListener(std::function<void()> listener) {
   const int id = nextListener_++;
   listeners_.emplace(id, std::move(listener));
@@ -414,7 +418,20 @@ bool FocusManager::handleKey(const KeyEvent& event) {
     backwards ? previousFocus() : nextFocus();
     return true;
   }
+  // Copied: a handler may replace handlers.
+  for (const auto& [role, handler] : std::map(unhandledKeyHandlers_)) {
+    if (handler(event)) return true;
+  }
   return false;
+}
+
+void FocusManager::setUnhandledKeyHandler(const std::string& role,
+                                          std::function<bool(const KeyEvent&)> handler) {
+  if (handler) {
+    unhandledKeyHandlers_[role] = std::move(handler);
+  } else {
+    unhandledKeyHandlers_.erase(role);
+  }
 }
 
 bool FocusManager::handleTextInput(const std::string& text) {

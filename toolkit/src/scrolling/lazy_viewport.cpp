@@ -109,8 +109,9 @@ class RenderLazyViewport final : public RenderBox {
 
  private:
   struct Extent {
-    double total = 0;       // content length along the axis (estimated when not all known)
-    double correction = 0;  // how far the content's start moved
+    double total = 0;        // content length along the axis (estimated when not all known)
+    double correction = 0;   // how far the content's start moved
+    bool estimated = false;  // some children were never measured
   };
   Extent layoutFixed(double viewportMain, double crossExtent, double pixels, bool all);
   Extent layoutVariable(double crossExtent, double viewportMain, double pixels, bool all);
@@ -325,7 +326,7 @@ RenderLazyViewport::Extent RenderLazyViewport::layoutVariable(double crossExtent
   const double measured = lastEnd - offsets_[firstIndex];
   averageExtent_ = measured / double(boxes_.size());
   const double total = last == n - 1 ? lastEnd : lastEnd + (n - 1 - last) * averageExtent_;
-  return {total, correction};
+  return {total, correction, firstIndex > 0 || last < n - 1};
 }
 
 void RenderLazyViewport::place(double viewportMain, double pixels, double cellCross) {
@@ -371,7 +372,8 @@ void RenderLazyViewport::performLayout() {
       double ownMain = all ? (vertical ? c.constrainHeight(extent.total + padMain)
                                        : c.constrainWidth(extent.total + padMain))
                            : mainMax;
-      position_->applyDimensions(ownMain, 0, std::max(0.0, extent.total + padMain - ownMain));
+      position_->applyDimensions(ownMain, 0, std::max(0.0, extent.total + padMain - ownMain),
+                                 extent.estimated);
       const double now = position_->pixels();
       if (now == pixels + extent.correction || all) {
         pixels = now;

@@ -66,6 +66,7 @@ class PageViewState final : public State<PageView> {
         .controller = controller_,
         .physics = p.physics,
         .pageSnapping = true,
+        .scrollbar = false,
         .viewportBuilder =
             [axis = p.axis, count, builder](BuildContext&,
                                             const std::shared_ptr<ScrollPosition>& position) {

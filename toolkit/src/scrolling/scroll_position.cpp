@@ -68,11 +68,13 @@ double ScrollPosition::applyUserOffset(double delta) {
   return wanted - applied;
 }
 
-void ScrollPosition::applyDimensions(double viewport, double minExtent, double maxExtent) {
+void ScrollPosition::applyDimensions(double viewport, double minExtent, double maxExtent,
+                                     bool estimated) {
   maxExtent = std::max(minExtent, maxExtent);
   if (!haveDimensions_ && startPage_ != 0) pixels_ = startPage_ * viewport;
-  const bool changed =
-      !haveDimensions_ || viewport != viewport_ || minExtent != min_ || maxExtent != max_;
+  const bool changed = !haveDimensions_ || viewport != viewport_ || minExtent != min_ ||
+                       maxExtent != max_ || estimated != estimated_;
+  estimated_ = estimated;
   viewport_ = viewport;
   min_ = minExtent;
   max_ = maxExtent;
@@ -90,6 +92,7 @@ void ScrollPosition::applyDimensions(double viewport, double minExtent, double m
 void ScrollPosition::correctBy(double delta) {
   if (delta == 0) return;
   pixels_ += delta;
+  totalCorrection_ += delta;
   if (run_.done) {
     run_.from += delta;
     run_.to += delta;

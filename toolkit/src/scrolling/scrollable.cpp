@@ -1,7 +1,13 @@
 #include "toolkit/scrolling/scrollable.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "toolkit/input/focus.h"
+#include "toolkit/input/keys.h"
+#include "toolkit/scrolling/scrollbar.h"
+#include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/framework/render_object_widget.h"
 #include "toolkit/widgets/gestures/recognizers.h"
 #include "toolkit/widgets/rendering/box.h"
@@ -17,12 +23,21 @@ constexpr double kMinFlingVelocity = 300;
 // How far a fling glides per unit of release speed (seconds), and for how long.
 constexpr double kFlingTime = 0.3;
 constexpr Duration kFlingDuration = std::chrono::milliseconds(500);
+// Keyboard steps: a line, and the share of the view a page moves; they glide this long.
+constexpr double kKeyLine = 50;
+constexpr double kKeyPageFraction = 0.8;
+constexpr Duration kKeyScrollDuration = std::chrono::milliseconds(100);
+// Home / End on a list of estimated length land again this many frames while the estimate
+// settles.
+constexpr int kEndSettleFrames = 8;
 
 struct ScrollInput {
   std::function<void(double mainDelta)> onWheel{};
   std::function<void()> onDragStart{};
   std::function<void(double mainDelta)> onDragUpdate{};
   std::function<void(double mainVelocity)> onDragEnd{};
+  // A key for this scrollable; true when it moved.
+  std::function<bool(const KeyEvent&)> onKey{};
 };
 
 // Receives the wheel and drags for a scrollable. It is hit everywhere inside (a scroll view
@@ -67,6 +82,8 @@ class RenderScrollInput final : public RenderProxyBox {
     result.add(*this, position);
     return true;
   }
+
+  bool key(const KeyEvent& e) const { return enabled_ && input_.onKey && input_.onKey(e); }
 
   void handleEvent(const PointerEvent& e, const HitTestEntry&, PointerDispatch& dispatch) override {
     if (!enabled_) return;
@@ -126,9 +143,29 @@ class ScrollNotificationListenerState final : public State<ScrollNotificationLis
   WidgetPtr build(BuildContext&) override { return widget().props.child; }
 };
 
+// Keys nothing focused took go to the innermost scrollable under the mouse that moves.
+bool scrollUnderMouse(const KeyEvent& e) {
+  WidgetsBinding* binding = WidgetsBinding::instance();
+  if (!binding) return false;
+  const std::optional<Offset> at = binding->mousePosition();
+  if (!at) return false;
+  const HitTestResult hits = binding->hitTest(*at);
+  for (const HitTestEntry& entry : hits.path()) {
+    if (!entry.isAlive()) continue;
+    if (auto* input = dynamic_cast<RenderScrollInput*>(entry.target); input && input->key(e))
+      return true;
+  }
+  return false;
+}
+
 class ScrollableState final : public State<Scrollable> {
  public:
   void initState() override {
+    if (WidgetsBinding* binding = WidgetsBinding::instance()) {
+      FocusManager::of(*binding).setUnhandledKeyHandler("scroll view under the mouse",
+                                                        &scrollUnderMouse);
+    }
+    focusNode_ = makeFocusNode({.debugLabel = "scroll view", .skipTraversal = true});
     controller_ = widget().props.controller;
     position_ = controller_ ? controller_->createPosition() : std::make_shared<ScrollPosition>();
     if (controller_) controller_->attach(position_);
@@ -148,9 +185,15 @@ class ScrollableState final : public State<Scrollable> {
 
   WidgetPtr build(BuildContext& context) override {
     const auto& p = widget().props;
-    return make<ScrollInputBox>({
+    const bool enabled = p.physics != ScrollPhysics::never;
+    WidgetPtr content = p.viewportBuilder ? p.viewportBuilder(context, position_) : nullptr;
+    if (enabled && p.scrollbar) {
+      content = make<Scrollbar>(
+          {.position = position_, .axis = p.axis, .reverse = p.reverse, .child = content});
+    }
+    content = make<ScrollInputBox>({
         .axis = p.axis,
-        .enabled = p.physics != ScrollPhysics::never,
+        .enabled = enabled,
         .verticalWheel = p.pageSnapping,
         .input =
             {
@@ -158,8 +201,16 @@ class ScrollableState final : public State<Scrollable> {
                 .onDragStart = whenMounted([this] { dragStart(); }),
                 .onDragUpdate = whenMounted([this](double d) { dragUpdate(d); }),
                 .onDragEnd = whenMounted([this](double v) { dragEnd(v); }),
+                .onKey = [this](const KeyEvent& e) { return mounted() && key(e, false); },
             },
-        .child = p.viewportBuilder ? p.viewportBuilder(context, position_) : nullptr,
+        .child = content,
+    });
+    if (!enabled) return content;
+    return make<Focus>({
+        .focusNode = focusNode_,
+        .skipTraversal = true,
+        .onKey = [this](const KeyEvent& e) { return mounted() && key(e, true); },
+        .child = content,
     });
   }
 
@@ -170,7 +221,95 @@ class ScrollableState final : public State<Scrollable> {
     return widget().props.reverse ? pointerDelta : -pointerDelta;
   }
 
+  // Moves for a scrolling key; false (the key goes on outwards) when the key is not one of
+  // ours, a text field has focus, or this scrollable cannot move that way.
+  bool key(const KeyEvent& e, bool focusInside) {
+    if (e.kind == KeyEventKind::up) return false;
+    if (e.modifiers & (kModifierControl | kModifierAlt | kModifierMeta)) return false;
+    if (!position_->hasContentDimensions()) return false;
+    FocusManager* manager = FocusManager::maybeInstance();
+    FocusNode* primary = manager ? manager->primaryFocus() : nullptr;
+    if (primary && primary->takesTextInput()) return false;
+    const auto& p = widget().props;
+    const bool vertical = p.axis == Axis::vertical;
+    const double viewport = position_->viewportDimension();
+    const double page = p.pageSnapping ? viewport : viewport * kKeyPageFraction;
+    const double line = p.pageSnapping ? viewport : kKeyLine;
+    double visual = 0;  // towards the bottom (right) when positive
+    int edge = 0;       // -1: the top (left), 1: the bottom (right)
+    switch (e.keyCode) {
+      case keys::up:
+        if (!vertical) return false;
+        visual = -line;
+        break;
+      case keys::down:
+        if (!vertical) return false;
+        visual = line;
+        break;
+      case keys::left:
+        if (vertical) return false;
+        visual = -line;
+        break;
+      case keys::right:
+        if (vertical) return false;
+        visual = line;
+        break;
+      case keys::pageUp:
+        visual = -page;
+        break;
+      case keys::pageDown:
+        visual = page;
+        break;
+      case keys::home:
+        edge = -1;
+        break;
+      case keys::end:
+        edge = 1;
+        break;
+      default:
+        return false;
+    }
+    const double min = position_->minScrollExtent(), max = position_->maxScrollExtent();
+    const bool animating = position_->isAnimating() && keyTarget_;
+    const double from = animating ? *keyTarget_ : position_->pixels();
+    double target = 0;
+    if (edge != 0) {
+      target = (edge > 0) != p.reverse ? max : min;
+    } else {
+      target = from + (p.reverse ? -visual : visual);
+      // Pages stay whole.
+      if (p.pageSnapping && viewport > 0) target = std::round(target / viewport) * viewport;
+      target = std::clamp(target, min, std::max(min, max));
+    }
+    if (target == position_->pixels() && !animating) return false;
+    // The focused control scrolls away (and may be dropped by a lazy list): the scrollable
+    // holds focus from now on so that the next key scrolls it too.
+    if (focusInside && primary && primary != focusNode_.get()) focusNode_->requestFocus();
+    if (edge != 0) {
+      keyTarget_.reset();
+      position_->jumpTo(target);
+      if (position_->extentIsEstimated()) settleAtEnd(target == max, kEndSettleFrames);
+    } else {
+      keyTarget_ = target;
+      (void)position_->animateTo(target, kKeyScrollDuration, curves::easeOut);
+    }
+    return true;
+  }
+
+  // Lands on the end again after layout revised an estimated extent.
+  void settleAtEnd(bool atMax, int frames) {
+    WidgetsBinding* binding = WidgetsBinding::instance();
+    if (!binding || frames <= 0) return;
+    binding->addPostFrameCallback(whenMounted([this, atMax, frames] {
+      const double end = atMax ? position_->maxScrollExtent() : position_->minScrollExtent();
+      if (position_->pixels() == end) return;
+      position_->jumpTo(end);
+      settleAtEnd(atMax, frames - 1);
+    }));
+  }
+
   void wheel(double delta) {
+    keyTarget_.reset();
     const double offsetDelta = widget().props.reverse ? -delta : delta;
     if (widget().props.pageSnapping) {
       const double page = currentPage();
@@ -186,6 +325,7 @@ class ScrollableState final : public State<Scrollable> {
   }
 
   void dragStart() {
+    keyTarget_.reset();
     dragging_ = true;
     notify(ScrollNotification::Kind::start, 0, true);
   }
@@ -245,6 +385,8 @@ class ScrollableState final : public State<Scrollable> {
 
   std::shared_ptr<ScrollController> controller_{};
   std::shared_ptr<ScrollPosition> position_{};
+  FocusNodePtr focusNode_{};
+  std::optional<double> keyTarget_{};  // where the running key scroll goes
   bool dragging_ = false;
 };
 

@@ -399,6 +399,11 @@ void WidgetsBinding::updateHover(int device, Offset position, bool present) {
   if (!present) hovers_.erase(device);
 }
 
+std::optional<Offset> WidgetsBinding::mousePosition() const {
+  if (hovers_.empty()) return std::nullopt;
+  return hovers_.begin()->second.position;
+}
+
 bool WidgetsBinding::handleKeyEvent(const KeyEvent& event) {
   if (!focusHooks_.onKey) return false;
   try {

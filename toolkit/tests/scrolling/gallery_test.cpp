@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "scroll_fixture.h"
+#include "toolkit/controls/list_tile.h"
 #include "toolkit/shell/app.h"
 #include "toolkit/shell/theme.h"
 
@@ -71,6 +72,50 @@ TEST_P(Gallery, ReversedListAndGrid) {
                     })}),
            }})));
   t.writePng(outPath("lists" + suffix()));
+}
+
+void hoverAt(WidgetTester& t, Offset at) {
+  t.sendPointer(PointerEvent{.kind = PointerEventKind::hover,
+                             .device = 7,
+                             .deviceKind = PointerDeviceKind::mouse,
+                             .position = at});
+  t.pump();
+}
+
+// A long list scrolled to its middle: the thin thumb while the wheel turns, and the wide one
+// with its track under the mouse.
+TEST_P(Gallery, ScrollbarOnALongListMidScroll) {
+  WidgetTester t({.surfaceSize = {360, 420}});
+  t.pumpWidget(galleryApp(
+      GetParam(), make<ListView>({
+                      .itemCount = 200,
+                      .itemBuilder =
+                          [](BuildContext&, int i) {
+                            return make<ListTile>({
+                                .title = make<Text>({.data = "Contact " + std::to_string(i)}),
+                                .subtitle = make<Text>({.data = "Last seen a while ago"}),
+                            });
+                          },
+                  })));
+  for (int i = 0; i < 120; ++i)
+    scroll_test::wheel(t, {180, 200}, 53);
+  t.writePng(outPath("scrollbar-long-list" + suffix()));
+  hoverAt(t, {354, 200});
+  t.writePng(outPath("scrollbar-long-list-hovered" + suffix()));
+}
+
+// A chat-like reversed list a little way up from the newest message.
+TEST_P(Gallery, ScrollbarOnAReversedChat) {
+  WidgetTester t({.surfaceSize = {360, 420}});
+  t.pumpWidget(
+      galleryApp(GetParam(), make<ListView>({
+                                 .reverse = true,
+                                 .itemCount = 60,
+                                 .itemBuilder = [](BuildContext&, int i) { return bubble(i); },
+                             })));
+  for (int i = 0; i < 8; ++i)
+    scroll_test::wheel(t, {180, 200}, -53);
+  t.writePng(outPath("scrollbar-chat" + suffix()));
 }
 
 TEST_P(Gallery, PullToRefresh) {

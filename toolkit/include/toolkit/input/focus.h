@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -65,6 +66,9 @@ class FocusNode {
   bool attached() const { return state_ != nullptr; }
   // The element of the Focus it is attached to; null when detached.
   BuildContext* context() const;
+  // The Focus it is attached to takes committed text (a text field): the keys that move
+  // through text are its own.
+  bool takesTextInput() const;
 
   // Called after every focus change of this node (hasFocus or hasPrimaryFocus changed).
   int addListener(std::function<void()> listener);
@@ -182,6 +186,12 @@ class FocusManager {
   // Focus rests nowhere.
   void unfocus();
 
+  // Keys that neither the focused nodes nor traversal took go to these handlers (in the order
+  // of their roles' names) before the binding's earlier hook; a scroll view under the mouse
+  // scrolls this way. Setting a role again replaces its handler; an empty one removes it.
+  void setUnhandledKeyHandler(const std::string& role,
+                              std::function<bool(const KeyEvent&)> handler);
+
   // The entry points the binding's hooks call; public for embedders with extra input channels
   // (the IME composing text arrives through handleTextComposing).
   bool handleKey(const KeyEvent& event);
@@ -202,6 +212,7 @@ class FocusManager {
   FocusNode* primary_ = nullptr;
   std::vector<FocusNode*> attached_{};
   std::vector<Element*> autofocusScopes_{};  // mounted autofocus scopes, oldest first
+  std::map<std::string, std::function<bool(const KeyEvent&)>> unhandledKeyHandlers_{};
 };
 
 }  // namespace toolkit

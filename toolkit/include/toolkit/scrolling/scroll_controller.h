@@ -26,6 +26,10 @@ class ScrollPosition final : public ChangeNotifier {
   // Exact once the far end has been laid out; an estimate from the average item extent before.
   double maxScrollExtent() const { return max_; }
   double viewportDimension() const { return viewport_; }
+  // True while maxScrollExtent is an estimate (a lazy list has not measured every child).
+  bool extentIsEstimated() const { return estimated_; }
+  // The sum of every correctBy so far: offset changes that moved nothing on screen.
+  double totalCorrection() const { return totalCorrection_; }
   // False until the viewport has been laid out once.
   bool hasContentDimensions() const { return haveDimensions_; }
   bool outOfRange() const { return pixels_ < min_ || pixels_ > max_; }
@@ -46,8 +50,9 @@ class ScrollPosition final : public ChangeNotifier {
   // and is returned (negative: before the start).
   double applyUserOffset(double delta);
   // Layout measured the viewport and the content. Pixels outside the new range are pulled in;
-  // listeners are told after the frame so that no build runs inside layout.
-  void applyDimensions(double viewport, double minExtent, double maxExtent);
+  // listeners are told after the frame so that no build runs inside layout. `estimated`: the
+  // extent comes from an average of the children measured so far.
+  void applyDimensions(double viewport, double minExtent, double maxExtent, bool estimated = false);
   // Layout found its estimate of where the content starts was off by `delta` and moved the
   // content; the offset moves with it so that nothing on screen jumps (told after the frame).
   void correctBy(double delta);
@@ -63,6 +68,8 @@ class ScrollPosition final : public ChangeNotifier {
   double pixels_ = 0;
   double min_ = 0, max_ = 0, viewport_ = 0;
   bool haveDimensions_ = false;
+  bool estimated_ = false;
+  double totalCorrection_ = 0;
   bool notifyPending_ = false;
   double startPage_ = 0;
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);

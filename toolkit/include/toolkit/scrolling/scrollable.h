@@ -42,6 +42,11 @@ class ScrollNotificationListener final : public StatefulWidget {
   std::unique_ptr<StateBase> createState() const override;
 };
 
+// Wheel and drag scrolling, a scrollbar, and the keyboard: while focus is inside the scrollable
+// (or nothing focused takes the key and the mouse is over it), Up / Down (Left / Right across a
+// horizontal one) move it by a line, Page Up / Page Down by most of a view, Home / End to the
+// top and the bottom. A focused text field keeps all of these keys; the innermost scrollable
+// that can still move in the key's direction takes it.
 class Scrollable final : public StatefulWidget {
  public:
   struct Props {
@@ -52,6 +57,8 @@ class Scrollable final : public StatefulWidget {
     ScrollPhysics physics = ScrollPhysics::clamping;
     // Snap to whole viewports after a drag; wheel notches flip one page (page views).
     bool pageSnapping = false;
+    // A scrollbar over the content's far edge (see Scrollbar).
+    bool scrollbar = true;
     // Builds the viewport that shows the content at the position's offset.
     std::function<WidgetPtr(BuildContext&, const std::shared_ptr<ScrollPosition>&)>
         viewportBuilder{};

@@ -7,3 +7,4 @@
 #include "toolkit/scrolling/scroll_controller.h"
 #include "toolkit/scrolling/scroll_view.h"
 #include "toolkit/scrolling/scrollable.h"
+#include "toolkit/scrolling/scrollbar.h"

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -124,6 +125,8 @@ class WidgetsBinding {
   // The boxes under a window position, topmost first (after layout).
   HitTestResult hitTest(Offset position);
   MouseCursor currentCursor() const { return cursor_; }
+  // Where a mouse last hovered or moved in the window; unset while no mouse is over it.
+  std::optional<Offset> mousePosition() const;
 
   BuildOwner& buildOwner() { return buildOwner_; }
   PipelineOwner& pipelineOwner() { return pipelineOwner_; }
