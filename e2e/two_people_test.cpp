@@ -366,9 +366,7 @@ TEST_F(TwoPeopleTest, SignUpMatchChatAndStartAgain) {
   bothWriteInTheCountryRoom();
 }
 
-// Off until the sender's program stops ending with "free(): invalid pointer" soon after it sent
-// an image in a chat (it does under Wine today; the headless screen tests do not show it).
-TEST_F(TwoPeopleTest, DISABLED_ChatImage) {
+TEST_F(TwoPeopleTest, ChatImage) {
   ASSERT_NO_FATAL_FAILURE(bothSignUp());
   adaStartsAgain();
   theyMatch();
