@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/trace.h"
+#include "engine/utf16.h"
 
 namespace engine {
 namespace {
@@ -27,7 +28,7 @@ std::string programFolder() {
 }
 
 std::string resolve(const std::u16string& path, const std::string& base) {
-  std::string p = utf16ToUtf8Lossy(path);
+  std::string p = utf16ToUtf8(path);
   for (char& c : p) {
     if (c == '\\') c = '/';
   }

@@ -27,7 +27,4 @@ struct EngineProject {
   }
 };
 
-// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD (paths only, never user text).
-std::string utf16ToUtf8Lossy(const std::u16string& text);
-
 }  // namespace engine
