@@ -25,7 +25,9 @@ TEST(DiscoverPaging, AFurtherPageIsReadOnlyWhenEveryConditionHolds) {
     PagingGate gate;
     bool loads;
   };
-  const auto with = [&](auto change) {
+  // A plain function pointer rather than a generic lambda: g++ 12 fails with an internal
+  // error on the generic form when optimising.
+  const auto with = [&](void (*change)(PagingGate&)) {
     PagingGate gate = open;
     change(gate);
     return gate;
