@@ -4,7 +4,6 @@
 #include "localization/app_localizations.h"
 #include "models/app_model.h"
 #include "models/user_model.h"
-#include "screens/sign_in_screen.h"
 #include "screens/start_routing.h"
 #include "toolkit/async/coroutine.h"
 #include "toolkit/shell/scaffold.h"
@@ -25,9 +24,7 @@ Task deleteThenSignOut() {
                                              .userModel = model,
                                              .appModel = AppModel::instance()});
   co_await deleting;
-  Future<void> signingOut = model.signOut();
-  co_await signingOut;
-  _nextScreen(make<SignInScreen>());
+  signOutToSignIn();
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "localization/app_localizations.h"
 #include "models/user_model.h"
 #include "screens/delete_account_screen.h"
-#include "screens/sign_in_screen.h"
 #include "screens/start_routing.h"
 #include "screens/verification_pin_set_screen.h"
 #include "toolkit/controls/card.h"
@@ -42,10 +41,6 @@ void confirmAccountDeletion(BuildContext& context) {
           .positiveText = i18n.translate("DELETE"),
           .title = i18n.translate("delete_account") + " ?",
       });
-}
-
-void signOutToSignIn() {
-  (void)UserModel::instance().signOut().whenComplete([] { _nextScreen(make<SignInScreen>()); });
 }
 
 WidgetPtr SignOutButtonCard::build(BuildContext& context) const {

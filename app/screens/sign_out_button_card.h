@@ -23,8 +23,4 @@ class SignOutButtonCard final : public toolkit::StatelessWidget {
 // only; needs a navigator above `context`.
 void confirmAccountDeletion(toolkit::BuildContext& context);
 
-// Signs out (which never fails) and then, on the next turn of the loop, leaves SignInScreen as
-// the only route. Main thread only.
-void signOutToSignIn();
-
 }  // namespace app

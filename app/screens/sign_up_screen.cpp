@@ -183,18 +183,6 @@ void SignUpScreenState::_createAccount() {
       });
 }
 
-void SignUpScreenState::signOut() {
-  (void)UserModel::instance().signOut().whenComplete([] {
-    EventLoop::currentOrThrow().post([] {
-      NavigatorState* navigator = navigatorKey.currentState();
-      if (navigator == nullptr) return;
-      navigator->popUntil(routes::isFirst());
-      navigator->pushReplacement(
-          makePageRoute([](BuildContext&) { return make<SignInScreen>({}); }));
-    });
-  });
-}
-
 WidgetPtr SignUpScreenState::build(BuildContext& context) {
   const AppLocalizations& i18n = AppLocalizations::of(context);
   return make<Scaffold>({
@@ -202,7 +190,7 @@ WidgetPtr SignUpScreenState::build(BuildContext& context) {
           .title = make<Text>({.data = i18n.translate("sign_up")}),
           .actions = {make<TextButton>({
               .key = valueKey("sign_up_sign_out"),
-              .onPressed = [this] { signOut(); },
+              .onPressed = [] { signOutToSignIn(); },
               .style = {.foregroundColor = Theme::of(context).colorScheme.primary},
               .child = make<Text>({.data = i18n.translate("sign_out")}),
           })},

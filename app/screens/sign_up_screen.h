@@ -50,8 +50,6 @@ class SignUpScreenState final : public toolkit::State<SignUpScreen> {
   void _updateUserBithdayInfo(std::chrono::year_month_day date);
   // Checks photo, agreement, age and form in that order, then creates the account.
   void _createAccount();
-  // Signs out and leaves for the sign-in screen.
-  void signOut();
 
   // What the form holds (for tests and the gallery).
   std::chrono::year_month_day birthday() const { return birthday_; }

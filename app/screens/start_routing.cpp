@@ -39,6 +39,10 @@ void _nextScreen(WidgetPtr screen) {
   });
 }
 
+void signOutToSignIn() {
+  (void)UserModel::instance().signOut().whenComplete([] { _nextScreen(make<SignInScreen>({})); });
+}
+
 void pushScreen(WidgetPtr screen) {
   NavigatorState* navigator = navigatorKey.currentState();
   if (navigator == nullptr) return;

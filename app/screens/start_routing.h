@@ -23,6 +23,10 @@ void _nextScreen(toolkit::WidgetPtr screen);
 // Pushes `screen` on a full-screen page route over the current one, at once.
 void pushScreen(toolkit::WidgetPtr screen);
 
+// Signs out (which never fails) and then, on the next turn of the loop, leaves SignInScreen as
+// the only route, whatever sign-out met on its way.
+void signOutToSignIn();
+
 // Checks the held user's account and opens, with _nextScreen, the screen its outcome leads to:
 // the blocked page, the home screen, the sign-in screen (no user document) or the location
 // step. Fails as the check fails (nothing is opened then).
