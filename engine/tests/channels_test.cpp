@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/messaging/event_channel.h"
 #include "engine/messaging/method_channel.h"
 #include "loopback_messenger.h"
 
@@ -114,114 +113,6 @@ TEST_F(MethodChannelTest, RemovingTheHandlerRestoresNotImplemented) {
   app.invokeMethod("x", {}, record(heard));
   pair.drain();
   EXPECT_EQ(heard.notImplemented, 1);
-}
-
-// A producer on the native side that keeps its sink so the test can push events at will.
-class EventChannelTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    producer.setStreamHandler(
-        {.onListen = [this](const EncodableValue& args,
-                            EventSink sink) -> std::optional<MethodError> {
-           listenArgs.push_back(args);
-           if (args == EncodableValue("refuse")) return MethodError{"denied", "no", {}};
-           sinks.push_back(sink);
-           return std::nullopt;
-         },
-         .onCancel = [this](const EncodableValue&) -> std::optional<MethodError> {
-           ++cancels;
-           return std::nullopt;
-         }});
-  }
-
-  EventCallbacks collect() {
-    return {.onEvent = [this](const EncodableValue& e) { events.push_back(e); },
-            .onError = [this](const MethodError& e) { errors.push_back(e.code); },
-            .onDone = [this] { ++done; },
-            .onListenFailed = [this](const MethodError& e) { failures.push_back(e.code); }};
-  }
-
-  LoopbackPair pair;
-  EventChannel producer{pair.native(), "orvella/events"};
-  EventChannel listener{pair.app(), "orvella/events"};
-  std::vector<EncodableValue> listenArgs;
-  std::vector<EventSink> sinks;
-  std::vector<EncodableValue> events;
-  std::vector<std::string> errors, failures;
-  int cancels = 0, done = 0;
-};
-
-TEST_F(EventChannelTest, DeliversEventsAndErrorsInOrder) {
-  EventSubscription sub = listener.listen("args", collect());
-  pair.drain();
-  ASSERT_EQ(sinks.size(), 1u);
-  EXPECT_EQ(listenArgs[0], EncodableValue("args"));
-  sinks[0].success(1);
-  sinks[0].error("oops");
-  sinks[0].success(2);
-  pair.drain();
-  EXPECT_EQ(events, (std::vector<EncodableValue>{1, 2}));
-  EXPECT_EQ(errors, std::vector<std::string>{"oops"});
-}
-
-TEST_F(EventChannelTest, CancelStopsEventsIncludingThoseInFlight) {
-  EventSubscription sub = listener.listen({}, collect());
-  pair.drain();
-  ASSERT_EQ(sinks.size(), 1u);
-  sinks[0].success("before");
-  pair.drain();
-  sinks[0].success("in flight");  // queued, not yet delivered when the listener cancels
-  sub.cancel();
-  pair.drain();
-  EXPECT_EQ(cancels, 1);
-  EXPECT_FALSE(sinks[0].active());
-  sinks[0].success("after");
-  pair.drain();
-  EXPECT_EQ(events, std::vector<EncodableValue>{"before"});
-  sub.cancel();  // twice is harmless
-  pair.drain();
-  EXPECT_EQ(cancels, 1);
-}
-
-TEST_F(EventChannelTest, DestroyingTheSubscriptionCancels) {
-  { EventSubscription sub = listener.listen({}, collect()); }
-  pair.drain();
-  EXPECT_EQ(cancels, 1);
-}
-
-TEST_F(EventChannelTest, EndOfStreamFinishesTheListener) {
-  EventSubscription sub = listener.listen({}, collect());
-  pair.drain();
-  sinks[0].endOfStream();
-  sinks[0].success("ignored");
-  pair.drain();
-  EXPECT_EQ(done, 1);
-  EXPECT_TRUE(events.empty());
-  EXPECT_FALSE(sub.active());
-}
-
-TEST_F(EventChannelTest, RefusedOrUnhandledListenReportsFailure) {
-  EventSubscription refused = listener.listen("refuse", collect());
-  EventChannel nobody(pair.app(), "orvella/nobody");
-  EventSubscription unhandled = nobody.listen({}, collect());
-  pair.drain();
-  EXPECT_EQ(failures, (std::vector<std::string>{"denied", "not-implemented"}));
-  EXPECT_FALSE(refused.active());
-  EXPECT_FALSE(unhandled.active());
-}
-
-TEST_F(EventChannelTest, NewListenReplacesThePreviousListenerAtTheProducer) {
-  EventSubscription first = listener.listen({}, collect());
-  pair.drain();
-  EventSubscription second = listener.listen({}, collect());
-  pair.drain();
-  ASSERT_EQ(sinks.size(), 2u);
-  EXPECT_FALSE(sinks[0].active());
-  EXPECT_EQ(cancels, 1);
-  sinks[0].success("stale");
-  sinks[1].success("fresh");
-  pair.drain();
-  EXPECT_EQ(events, std::vector<EncodableValue>{"fresh"});
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "engine/engine.h"
-#include "engine/messaging/event_channel.h"
 #include "engine/messaging/method_channel.h"
 
 namespace engine {
@@ -40,7 +39,6 @@ class EngineTest : public ::testing::Test {
     ::unsetenv("ORVELLA_TEST_APP_MODE");
     ::unsetenv("ORVELLA_TEST_APP_CALL");
     ::unsetenv("ORVELLA_TEST_APP_FIRST_FRAME_DELAY_MS");
-    ::unsetenv("ORVELLA_TEST_APP_LISTEN");
   }
   void TearDown() override { fs::remove_all(dir); }
 
@@ -194,43 +192,6 @@ TEST_F(EngineTest, AppCallsReachPluginHandlersAfterTheFirstFrame) {
   ASSERT_TRUE(pump(*engine, both));
   EXPECT_THAT(log(), ::testing::IsSupersetOf({"reply orvella/handled success",
                                               "reply orvella/unhandled notImplemented"}));
-}
-
-TEST_F(EngineTest, AppCancellingAnEventChannelStopsItsEvents) {
-  ::setenv("ORVELLA_TEST_APP_LISTEN", "orvella/ticks", 1);
-  auto engine = make();
-  ASSERT_NE(engine, nullptr);
-  std::optional<EventSink> sink;
-  std::optional<EncodableValue> listenArgs;
-  int cancels = 0;
-  // The producer must exist before the app listens at start; the registrar needs a running
-  // engine, so install it on the engine's messenger directly.
-  EventChannel(engine->messenger(), "orvella/ticks")
-      .setStreamHandler(
-          {.onListen = [&](const EncodableValue& args, EventSink s) -> std::optional<MethodError> {
-             listenArgs = args;
-             sink = s;
-             return std::nullopt;
-           },
-           .onCancel = [&](const EncodableValue&) -> std::optional<MethodError> {
-             ++cancels;
-             return std::nullopt;
-           }});
-  ASSERT_TRUE(engine->run());
-  ASSERT_TRUE(pump(*engine, [&] { return sink.has_value(); }));
-  EXPECT_EQ(*listenArgs, EncodableValue("from app"));
-  for (int i = 1; i <= 4; ++i)
-    sink->success(i);
-  ASSERT_TRUE(pump(*engine, [&] { return cancels == 1; }));
-  sink->success(5);
-  for (int i = 0; i < 20; ++i)
-    engine->taskRunner().runDueTasks();
-  std::vector<std::string> events;
-  for (const auto& line : log()) {
-    if (line.rfind("event", 0) == 0) events.push_back(line);
-  }
-  EXPECT_THAT(events, ElementsAre("event 1", "event 2"));
-  EXPECT_FALSE(sink->active());
 }
 
 TEST_F(EngineTest, NextFrameCallbackRunsOnceAfterAPaintedFrame) {

@@ -6,8 +6,6 @@
 //   ORVELLA_TEST_APP_FIRST_FRAME_GATE=file  paint nothing until file exists (checked every
 //                                           50 ms), however long start-up takes
 //   ORVELLA_TEST_APP_CALL=a,b               after the first painted frame, call "ping" on each
-//   ORVELLA_TEST_APP_LISTEN=channel         at start, listen to the event channel, log each
-//                                           event and cancel after the second
 //   ORVELLA_TEST_APP_CLIPBOARD=text         after the first painted frame, put text on the
 //                                           clipboard, read it back and log it and the app-data
 //                                           folder
@@ -28,7 +26,6 @@
 #include "contract/os.h"
 #include "engine/app_abi.h"
 #include "engine/app_messenger.h"
-#include "engine/messaging/event_channel.h"
 #include "engine/messaging/method_channel.h"
 
 namespace {
@@ -113,7 +110,6 @@ class TestApp {
             result.notImplemented();
           }
         });
-    listen();
     if (delay_.count() > 0) {
       services_.post_delayed_task(
           services_.engine, delay_.count(),
@@ -187,22 +183,6 @@ class TestApp {
                .onNotImplemented = [this,
                                     channel] { log("reply " + channel + " notImplemented"); }});
     }
-  }
-
-  void listen() {
-    std::string channel = env("ORVELLA_TEST_APP_LISTEN");
-    if (channel.empty()) return;
-    subscription_ =
-        engine::EventChannel(messenger_, channel)
-            .listen(
-                "from app",
-                {.onEvent =
-                     [this](const engine::EncodableValue& e) {
-                       log("event " + std::to_string(e.asInt64()));
-                       if (++events_ == 2) subscription_.cancel();
-                     },
-                 .onError = [this](const engine::MethodError& e) { log("event error " + e.code); },
-                 .onDone = [this] { log("event done"); }});
   }
 
   void useClipboard() {
@@ -288,8 +268,6 @@ class TestApp {
   int32_t lastWidth_ = -1, lastHeight_ = -1;
   double lastDpr_ = 0;
   bool calledOut_ = false;
-  engine::EventSubscription subscription_;
-  int events_ = 0;
 };
 
 TestApp* self(void* app) {

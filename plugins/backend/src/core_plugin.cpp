@@ -14,6 +14,29 @@ using engine::EncodableValue;
 using engine::MethodCall;
 using engine::MethodResult;
 
+namespace {
+
+// The request of initializeApp, read through the contract's reader (MalformedMessage,
+// answered bad-request, for a malformed one).
+struct InitializeAppRequest {
+  std::string name;  // the app's name for the backend, echoed in the answer
+};
+
+InitializeAppRequest decodeInitializeApp(const EncodableValue& arguments) {
+  const auto& args = contract::asMap(arguments);
+  InitializeAppRequest request{contract::requireString(args, contract::core::key::kName)};
+  // The embedded backend needs none of the options, but a malformed record is still a
+  // caller's bug worth hearing about. Their values are never logged.
+  for (const auto& [key, value] : contract::requireMap(args, contract::core::key::kOptions)) {
+    if (!key.is<std::string>() || !(value.is<std::string>() || value.isNull())) {
+      throw contract::MalformedMessage("options must map names to strings");
+    }
+  }
+  return request;
+}
+
+}  // namespace
+
 struct CorePlugin::Core : std::enable_shared_from_this<CorePlugin::Core> {
   Core(const PluginHost& h, std::shared_ptr<BackendStores> s) : host(h), stores(std::move(s)) {}
 
@@ -23,32 +46,29 @@ struct CorePlugin::Core : std::enable_shared_from_this<CorePlugin::Core> {
 
   void handle(const MethodCall& call, MethodResult result) {
     try {
-      if (call.method != contract::core::method::kInitializeApp) {
+      if (call.method == contract::core::method::kInitializeApp) {
+        auto request = decodeInitializeApp(call.arguments);
+        initializeApp(std::move(request), result);
+      } else {
         result.notImplemented();
-        return;
       }
-      const auto& args = contract::asMap(call.arguments);
-      const std::string name = contract::requireString(args, contract::core::key::kName);
-      // The embedded backend needs none of the options, but a malformed record is still a
-      // caller's bug worth hearing about. Their values are never logged.
-      for (const auto& [key, value] : contract::requireMap(args, contract::core::key::kOptions)) {
-        if (!key.is<std::string>() || !(value.is<std::string>() || value.isNull())) {
-          throw contract::MalformedMessage("options must map names to strings");
-        }
-      }
-      answerFromWorker(*worker, host, weak_from_this(), std::move(result), [this, name] {
-        try {
-          stores->documents();
-          stores->files();
-        } catch (const store::StoreError& e) {
-          // Why it failed matters more to the user than the store's own code.
-          throw store::StoreError(e.code(), std::string("backend unavailable: ") + e.what());
-        }
-        return EncodableValue(EncodableMap{{contract::core::key::kName, name}});
-      });
     } catch (...) {
       answerCurrentException(result);
     }
+  }
+
+  void initializeApp(InitializeAppRequest request, MethodResult result) {
+    answerFromWorker(
+        *worker, host, weak_from_this(), std::move(result), [this, name = std::move(request.name)] {
+          try {
+            stores->documents();
+            stores->files();
+          } catch (const store::StoreError& e) {
+            // Why it failed matters more to the user than the store's own code.
+            throw store::StoreError(e.code(), std::string("backend unavailable: ") + e.what());
+          }
+          return EncodableValue(EncodableMap{{contract::core::key::kName, name}});
+        });
   }
 };
 

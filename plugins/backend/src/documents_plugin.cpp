@@ -21,12 +21,81 @@ namespace wire = contract::documents;
 
 namespace {
 
+// The typed requests of the documents channel, one per argument shape. Each decode function
+// reads a call's arguments through the contract's reader: a malformed call throws
+// MalformedMessage (answered bad-request), a malformed path or field StoreError.
+
+struct PathRequest {  // get, delete
+  store::DocumentPath path;
+};
+struct QueryRequest {  // query, count
+  store::Query query;
+};
+struct SetRequest {
+  store::DocumentPath path;
+  store::Map data;
+};
+struct UpdateRequest {
+  store::DocumentPath path;
+  store::FieldUpdates updates;
+};
+struct AddRequest {
+  store::CollectionPath collection;
+  store::Map data;
+};
+struct CommitRequest {
+  std::vector<store::DocumentSnapshot> reads;
+  std::vector<store::Write> writes;
+};
+struct ListenDocumentRequest {
+  std::int64_t listener;
+  store::DocumentPath path;
+};
+struct ListenQueryRequest {
+  std::int64_t listener;
+  store::Query query;
+};
+struct CancelRequest {
+  std::int64_t listener;
+};
+
+store::DocumentPath requirePath(const EncodableMap& args) {
+  return store::DocumentPath::parse(contract::requireString(args, wire::key::kPath));
+}
+
+PathRequest decodePathRequest(const EncodableValue& arguments) {
+  return {requirePath(contract::asMap(arguments))};
+}
+
+QueryRequest decodeQueryRequest(const EncodableValue& arguments) {
+  return {codec::decodeQuery(contract::require(contract::asMap(arguments), wire::key::kQuery))};
+}
+
+SetRequest decodeSet(const EncodableValue& arguments) {
+  const auto& args = contract::asMap(arguments);
+  auto path = requirePath(args);
+  return {std::move(path), codec::decodeMap(contract::requireMap(args, wire::key::kData))};
+}
+
+UpdateRequest decodeUpdate(const EncodableValue& arguments) {
+  const auto& args = contract::asMap(arguments);
+  auto path = requirePath(args);
+  return {std::move(path), codec::decodeUpdates(contract::requireMap(args, wire::key::kData))};
+}
+
+AddRequest decodeAdd(const EncodableValue& arguments) {
+  const auto& args = contract::asMap(arguments);
+  auto collection =
+      store::CollectionPath::parse(contract::requireString(args, wire::key::kCollection));
+  return {std::move(collection), codec::decodeMap(contract::requireMap(args, wire::key::kData))};
+}
+
 // One write of a transaction's commit.
 store::Write decodeWrite(const EncodableValue& value) {
   const auto& map = contract::asMap(value);
   const std::string& kind = contract::requireString(map, wire::key::kKind);
   store::Write write;
-  write.path = store::DocumentPath::parse(contract::requireString(map, wire::key::kPath));
+  write.path = requirePath(map);
   if (kind == wire::write_kind::kSet) {
     write.kind = store::Write::Kind::kSet;
     write.data = codec::decodeMap(contract::requireMap(map, wire::key::kData));
@@ -39,6 +108,32 @@ store::Write decodeWrite(const EncodableValue& value) {
     throw contract::MalformedMessage("unknown write kind \"" + kind + "\"");
   }
   return write;
+}
+
+CommitRequest decodeCommit(const EncodableValue& arguments) {
+  const auto& args = contract::asMap(arguments);
+  CommitRequest request;
+  for (const EncodableValue& read : contract::requireList(args, wire::key::kReads))
+    request.reads.push_back(codec::decodeSnapshot(read));
+  for (const EncodableValue& write : contract::requireList(args, wire::key::kWrites))
+    request.writes.push_back(decodeWrite(write));
+  return request;
+}
+
+ListenDocumentRequest decodeListenDocument(const EncodableValue& arguments) {
+  const auto& args = contract::asMap(arguments);
+  const std::int64_t listener = contract::requireInt(args, wire::key::kListener);
+  return {listener, requirePath(args)};
+}
+
+ListenQueryRequest decodeListenQuery(const EncodableValue& arguments) {
+  const auto& args = contract::asMap(arguments);
+  const std::int64_t listener = contract::requireInt(args, wire::key::kListener);
+  return {listener, codec::decodeQuery(contract::require(args, wire::key::kQuery))};
+}
+
+CancelRequest decodeCancel(const EncodableValue& arguments) {
+  return {contract::requireInt(contract::asMap(arguments), wire::key::kListener)};
 }
 
 }  // namespace
@@ -61,6 +156,8 @@ struct DocumentsPlugin::Core : std::enable_shared_from_this<DocumentsPlugin::Cor
   std::atomic<bool> shuttingDown{false};
 
   void handle(const MethodCall& call, MethodResult result);
+  void listenDocument(ListenDocumentRequest request, MethodResult result);
+  void listenQuery(ListenQueryRequest request, MethodResult result);
   void listen(
       std::int64_t id,
       std::function<store::ListenerRegistration(store::DocumentStore&, std::uint64_t token)> start,
@@ -165,94 +262,84 @@ void DocumentsPlugin::Core::listen(
 void DocumentsPlugin::Core::handle(const MethodCall& call, MethodResult result) {
   try {
     const std::string& method = call.method;
-    if (method == wire::method::kCancel) {
-      const auto& args = contract::asMap(call.arguments);
-      listeners.erase(contract::requireInt(args, wire::key::kListener));
-      result.success();
-      return;
-    }
-    const auto& args = contract::asMap(call.arguments);
+    const EncodableValue& args = call.arguments;
     if (method == wire::method::kGet) {
-      auto path = store::DocumentPath::parse(contract::requireString(args, wire::key::kPath));
-      run(result, [path](store::DocumentStore& db) { return codec::encodeSnapshot(db.get(path)); });
+      run(result, [r = decodePathRequest(args)](store::DocumentStore& db) {
+        return codec::encodeSnapshot(db.get(r.path));
+      });
     } else if (method == wire::method::kQuery) {
-      auto query = codec::decodeQuery(contract::require(args, wire::key::kQuery));
-      run(result, [query](store::DocumentStore& db) {
-        return codec::encodeQuerySnapshot(db.query(query));
+      run(result, [r = decodeQueryRequest(args)](store::DocumentStore& db) {
+        return codec::encodeQuerySnapshot(db.query(r.query));
       });
     } else if (method == wire::method::kCount) {
-      auto query = codec::decodeQuery(contract::require(args, wire::key::kQuery));
-      run(result, [query](store::DocumentStore& db) {
-        return EncodableValue(static_cast<std::int64_t>(db.count(query)));
+      run(result, [r = decodeQueryRequest(args)](store::DocumentStore& db) {
+        return EncodableValue(static_cast<std::int64_t>(db.count(r.query)));
       });
     } else if (method == wire::method::kSet) {
-      auto path = store::DocumentPath::parse(contract::requireString(args, wire::key::kPath));
-      auto data = codec::decodeMap(contract::requireMap(args, wire::key::kData));
-      run(result, [path, data](store::DocumentStore& db) {
-        db.set(path, data);
+      run(result, [r = decodeSet(args)](store::DocumentStore& db) {
+        db.set(r.path, r.data);
         return EncodableValue();
       });
     } else if (method == wire::method::kUpdate) {
-      auto path = store::DocumentPath::parse(contract::requireString(args, wire::key::kPath));
-      auto updates = codec::decodeUpdates(contract::requireMap(args, wire::key::kData));
-      run(result, [path, updates](store::DocumentStore& db) {
-        db.update(path, updates);
+      run(result, [r = decodeUpdate(args)](store::DocumentStore& db) {
+        db.update(r.path, r.updates);
         return EncodableValue();
       });
     } else if (method == wire::method::kDelete) {
-      auto path = store::DocumentPath::parse(contract::requireString(args, wire::key::kPath));
-      run(result, [path](store::DocumentStore& db) {
-        db.deleteDocument(path);
+      run(result, [r = decodePathRequest(args)](store::DocumentStore& db) {
+        db.deleteDocument(r.path);
         return EncodableValue();
       });
     } else if (method == wire::method::kAdd) {
-      auto collection =
-          store::CollectionPath::parse(contract::requireString(args, wire::key::kCollection));
-      auto data = codec::decodeMap(contract::requireMap(args, wire::key::kData));
-      run(result, [collection, data](store::DocumentStore& db) {
-        return EncodableValue(db.add(collection, data).str());
+      run(result, [r = decodeAdd(args)](store::DocumentStore& db) {
+        return EncodableValue(db.add(r.collection, r.data).str());
       });
     } else if (method == wire::method::kCommit) {
-      std::vector<store::DocumentSnapshot> reads;
-      for (const EncodableValue& read : contract::requireList(args, wire::key::kReads))
-        reads.push_back(codec::decodeSnapshot(read));
-      std::vector<store::Write> writes;
-      for (const EncodableValue& write : contract::requireList(args, wire::key::kWrites))
-        writes.push_back(decodeWrite(write));
-      run(result, [reads = std::move(reads), writes = std::move(writes)](store::DocumentStore& db) {
-        db.commit(writes, reads);
+      run(result, [r = decodeCommit(args)](store::DocumentStore& db) {
+        db.commit(r.writes, r.reads);
         return EncodableValue();
       });
     } else if (method == wire::method::kListenDocument) {
-      const std::int64_t id = contract::requireInt(args, wire::key::kListener);
-      auto path = store::DocumentPath::parse(contract::requireString(args, wire::key::kPath));
-      listen(
-          id,
-          [this, id, path](store::DocumentStore& db, std::uint64_t token) {
-            auto cb = listenerCallbacks<store::DocumentSnapshot>(
-                id, token, wire::event::kDocumentSnapshot, &codec::encodeSnapshot);
-            return db.listen(
-                path, store::DocumentListener{std::move(cb.onSnapshot), std::move(cb.onError)});
-          },
-          result);
+      auto request = decodeListenDocument(args);
+      listenDocument(std::move(request), result);
     } else if (method == wire::method::kListenQuery) {
-      const std::int64_t id = contract::requireInt(args, wire::key::kListener);
-      auto query = codec::decodeQuery(contract::require(args, wire::key::kQuery));
-      listen(
-          id,
-          [this, id, query](store::DocumentStore& db, std::uint64_t token) {
-            auto cb = listenerCallbacks<store::QuerySnapshot>(
-                id, token, wire::event::kQuerySnapshot, &codec::encodeQuerySnapshot);
-            return db.listen(query,
-                             store::QueryListener{std::move(cb.onSnapshot), std::move(cb.onError)});
-          },
-          result);
+      auto request = decodeListenQuery(args);
+      listenQuery(std::move(request), result);
+    } else if (method == wire::method::kCancel) {
+      listeners.erase(decodeCancel(args).listener);
+      result.success();
     } else {
       result.notImplemented();
     }
   } catch (...) {
     answerCurrentException(result);
   }
+}
+
+void DocumentsPlugin::Core::listenDocument(ListenDocumentRequest request, MethodResult result) {
+  const std::int64_t id = request.listener;
+  listen(
+      id,
+      [this, id, path = std::move(request.path)](store::DocumentStore& db, std::uint64_t token) {
+        auto cb = listenerCallbacks<store::DocumentSnapshot>(
+            id, token, wire::event::kDocumentSnapshot, &codec::encodeSnapshot);
+        return db.listen(path,
+                         store::DocumentListener{std::move(cb.onSnapshot), std::move(cb.onError)});
+      },
+      std::move(result));
+}
+
+void DocumentsPlugin::Core::listenQuery(ListenQueryRequest request, MethodResult result) {
+  const std::int64_t id = request.listener;
+  listen(
+      id,
+      [this, id, query = std::move(request.query)](store::DocumentStore& db, std::uint64_t token) {
+        auto cb = listenerCallbacks<store::QuerySnapshot>(id, token, wire::event::kQuerySnapshot,
+                                                          &codec::encodeQuerySnapshot);
+        return db.listen(query,
+                         store::QueryListener{std::move(cb.onSnapshot), std::move(cb.onError)});
+      },
+      std::move(result));
 }
 
 DocumentsPlugin::DocumentsPlugin(const PluginHost& host, std::shared_ptr<BackendStores> stores)

@@ -189,6 +189,10 @@ TEST_F(BadInputTest, MalformedCallsAreAnsweredWithErrors) {
        EncodableMap{{"name", "[DEFAULT]"}, {"options", EncodableMap{{"apiKey", 3}}}},
        "bad-request"},
       {kDocs, "dropEverything", EncodableMap{}, "not implemented"},
+      // An unknown method is not implemented whatever it carries; its arguments are not read.
+      {kDocs, "dropEverything", "x", "not implemented"},
+      {kFiles, "rename", "x", "not implemented"},
+      {kCore, "deleteApp", "x", "not implemented"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(errorCode(c.channel, c.method, c.args), c.code) << c.channel << " " << c.method;

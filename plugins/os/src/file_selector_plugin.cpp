@@ -6,6 +6,7 @@
 #include "contract/arguments.h"
 #include "contract/errors.h"
 #include "contract/os.h"
+#include "decode_request.h"
 #include "engine/messaging/method_channel.h"
 #include "plugins/os/os_plugins.h"
 
@@ -21,10 +22,10 @@ bool isPlainExtension(const std::string& extension) {
   return true;
 }
 
-// Reads the request; MalformedMessage when any part is malformed. Extensions are limited to
+// The request of openFile; MalformedMessage when any part is malformed. Extensions are limited to
 // letters and digits because they end up inside the dialog's filter pattern, where ';', '*' or
 // a NUL would change what the filter matches.
-OpenFileRequest parseRequest(const engine::EncodableValue& arguments) {
+OpenFileRequest decodeOpenFile(const engine::EncodableValue& arguments) {
   namespace key = contract::os::key;
   OpenFileRequest request;
   if (arguments.isNull()) return request;
@@ -66,23 +67,18 @@ void installFileSelectorHandler(engine::BinaryMessenger& messenger,
           result.notImplemented();
           return;
         }
-        OpenFileRequest request;
-        try {
-          request = parseRequest(call.arguments);
-        } catch (const contract::MalformedMessage& e) {
-          result.error(contract::errors::kBadRequest,
-                       std::string("openFile expects {typeGroups: [{label, extensions: [letters "
-                                   "and digits]}], title}: ") +
-                           e.what());
-          return;
-        }
+        std::optional<OpenFileRequest> request =
+            decodeRequest(call.arguments, decodeOpenFile, result,
+                          "openFile expects {typeGroups: [{label, extensions: [letters and "
+                          "digits]}], title}");
+        if (!request) return;
         if (*dialogOpen) {
           result.error("already-active", "An open-file dialog is already showing");
           return;
         }
         *dialogOpen = true;
         try {
-          std::optional<std::string> path = dialog->openFile(request);
+          std::optional<std::string> path = dialog->openFile(*request);
           *dialogOpen = false;
           result.success(path ? engine::EncodableValue(*path) : engine::EncodableValue());
         } catch (const std::exception& e) {

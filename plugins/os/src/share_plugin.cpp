@@ -1,13 +1,27 @@
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "contract/arguments.h"
 #include "contract/errors.h"
 #include "contract/os.h"
+#include "decode_request.h"
 #include "engine/messaging/method_channel.h"
 #include "plugins/os/os_plugins.h"
 
 namespace plugins::os {
+namespace {
+
+struct ShareRequest {
+  std::string text;  // what goes on the clipboard
+};
+
+ShareRequest decodeShare(const engine::EncodableValue& arguments) {
+  return {contract::requireString(contract::asMap(arguments), contract::os::key::kText)};
+}
+
+}  // namespace
 
 void installShareHandler(engine::BinaryMessenger& messenger,
                          std::shared_ptr<ClipboardService> clipboard) {
@@ -18,16 +32,11 @@ void installShareHandler(engine::BinaryMessenger& messenger,
           result.notImplemented();
           return;
         }
-        std::string text;
+        std::optional<ShareRequest> request =
+            decodeRequest(call.arguments, decodeShare, result, "share expects {text: string}");
+        if (!request) return;
         try {
-          text = contract::requireString(contract::asMap(call.arguments), contract::os::key::kText);
-        } catch (const contract::MalformedMessage& e) {
-          result.error(contract::errors::kBadRequest,
-                       std::string("share expects {text: string}: ") + e.what());
-          return;
-        }
-        try {
-          clipboard->setText(text);
+          clipboard->setText(request->text);
           result.success();
         } catch (const std::exception& e) {
           // Saying "shared" when nothing reached the clipboard would lose the user's text.

@@ -1,14 +1,29 @@
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "contract/arguments.h"
 #include "contract/errors.h"
 #include "contract/os.h"
+#include "decode_request.h"
 #include "engine/messaging/method_channel.h"
 #include "plugins/os/os_plugins.h"
 #include "plugins/os/url_policy.h"
 
 namespace plugins::os {
+namespace {
+
+// The request of canLaunch and launch.
+struct UrlRequest {
+  std::string url;  // checked against the launch policy before anything opens it
+};
+
+UrlRequest decodeUrl(const engine::EncodableValue& arguments) {
+  return {contract::requireString(contract::asMap(arguments), contract::os::key::kUrl)};
+}
+
+}  // namespace
 
 void installUrlLauncherHandler(engine::BinaryMessenger& messenger,
                                std::shared_ptr<UrlOpenerService> opener) {
@@ -20,14 +35,10 @@ void installUrlLauncherHandler(engine::BinaryMessenger& messenger,
           result.notImplemented();
           return;
         }
-        std::string url;
-        try {
-          url = contract::requireString(contract::asMap(call.arguments), contract::os::key::kUrl);
-        } catch (const contract::MalformedMessage& e) {
-          result.error(contract::errors::kBadRequest,
-                       call.method + " expects {url: string}: " + e.what());
-          return;
-        }
+        std::optional<UrlRequest> request = decodeRequest(call.arguments, decodeUrl, result,
+                                                          call.method + " expects {url: string}");
+        if (!request) return;
+        const std::string& url = request->url;
         const bool allowed = isLaunchableUrl(url);
         if (canLaunch) {
           result.success(allowed);
