@@ -2,11 +2,13 @@
 
 #include <stdexcept>
 
+#include "dialogs/scaffold_message.h"
 #include "localization/app_localizations.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/card.h"
 #include "toolkit/controls/icons.h"
 #include "toolkit/controls/list_tile.h"
+#include "toolkit/images/image_loader.h"
 #include "toolkit/shell/navigator.h"
 #include "toolkit/shell/theme.h"
 #include "toolkit/widgets/widgets/basic.h"
@@ -22,13 +24,38 @@ using packages::os::ImagePicker;
 using packages::os::ImageSource;
 using packages::os::PickedFile;
 
+namespace {
+
+// Small: the check only needs the decoder to read the whole file, not a full-size picture.
+constexpr DecodeSize kCheckSize{.maxWidth = 64, .maxHeight = 64};
+
+// A file the app cannot show as a picture (a text file named .jpg) would go up as a profile
+// photo or a chat image that nobody can see: it is refused here, with its message, and the
+// sheet stays open for another choice. The check decodes off the main thread.
+void handOverIfPicture(ImageLoader& loader, std::filesystem::path file,
+                       std::function<void(const std::filesystem::path&)> callback) {
+  (void)loader.load(toolkit::ImageSource::file(file.string()), kCheckSize)
+      .then([](const Image&) { return true; })
+      .catchError([](std::exception_ptr) { return false; })
+      .then([file = std::move(file), callback = std::move(callback)](bool picture) {
+        if (picture) {
+          callback(file);
+        } else {
+          showScaffoldMessage(kNotAnImageMessage, {.bgcolor = kMessageErrorColor});
+        }
+      });
+}
+
+}  // namespace
+
 ImageSourceSheet::ImageSourceSheet(Props p) : StatelessWidget(p.key), props(std::move(p)) {
   if (!props.onImageSelected) throw std::invalid_argument("ImageSourceSheet needs a callback");
   if (!props.picker) throw std::invalid_argument("ImageSourceSheet needs an image picker");
 }
 
 void ImageSourceSheet::selectedImage(const PickedFile& file) const {
-  props.onImageSelected(std::filesystem::path(file.path));
+  handOverIfPicture(*ImageLoader::shared(), std::filesystem::path(file.path),
+                    props.onImageSelected);
 }
 
 WidgetPtr ImageSourceSheet::build(BuildContext& context) const {
@@ -38,10 +65,12 @@ WidgetPtr ImageSourceSheet::build(BuildContext& context) const {
 
   // The sheet may be gone (closed by its caller) before the picker answers, so the pick keeps
   // its own copies rather than pointing at this widget.
-  auto pick = [picker = *props.picker, callback = props.onImageSelected](ImageSource source) {
+  auto pick = [picker = *props.picker, callback = props.onImageSelected,
+               loader = ImageLoaderScope::of(context)](ImageSource source) {
     // No catchError: a failing source (the camera here) goes on to the uncaught-error handler.
-    (void)picker.pickImage(source).then([callback](const std::optional<PickedFile>& file) {
-      if (file) callback(std::filesystem::path(file->path));
+    (void)picker.pickImage(source).then([callback, loader](const std::optional<PickedFile>& file) {
+      if (!file) return;
+      handOverIfPicture(*loader, std::filesystem::path(file->path), callback);
     });
   };
 
