@@ -383,6 +383,7 @@ class TwoPeopleTest : public ::testing::Test {
       // The match stays: the chat opens from it, empty, without a composer, to unblock.
       d.tap(by::text("Friends"));
       tapShown(d, by::textContaining(kBen.fullName + ", "));
+      d.waitFor(by::type("app::ChatScreen"), kStepMs);
       d.waitFor(by::type("app::ChatComposer"), kStepMs, false);
       d.tap(by::icon(kMoreVert));
       d.waitFor(by::text("UNBLOCK"), kStepMs);
