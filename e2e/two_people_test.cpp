@@ -351,7 +351,7 @@ class TwoPeopleTest : public ::testing::Test {
     RunningApp& ada = session.app(0);
     RunningApp& ben = session.app(1);
     steps(ada, [&](DriverClient& d) {
-      d.tap(by::icon(kMoreVert));
+      d.tap(by::at(by::icon(kMoreVert), -1));
       d.waitFor(by::text("BLOCK"), kStepMs);
       ada.shot("chat-menu");
       d.tap(by::text("BLOCK"));
@@ -375,6 +375,8 @@ class TwoPeopleTest : public ::testing::Test {
       EXPECT_EQ(d.count(by::text("Failed to send message. Please try again.")), 0);
     });
     steps(ada, [&](DriverClient& d) {
+      // The block's message covers the tabs until it goes, as a person sees.
+      d.waitFor(by::type("SnackBar"), kStepMs, false);
       d.tap(by::text("Chats"));
       d.waitFor(by::text("Conversations"), kStepMs);
       ada.shot("conversations-after-block");
@@ -385,7 +387,7 @@ class TwoPeopleTest : public ::testing::Test {
       tapShown(d, by::textContaining(kBen.fullName + ", "));
       d.waitFor(by::type("app::ChatScreen"), kStepMs);
       d.waitFor(by::type("app::ChatComposer"), kStepMs, false);
-      d.tap(by::icon(kMoreVert));
+      d.tap(by::at(by::icon(kMoreVert), -1));
       d.waitFor(by::text("UNBLOCK"), kStepMs);
       ada.shot("chat-of-blocked");
       EXPECT_EQ(d.count(by::type("app::ChatMessage")), 0) << screenTexts(d);
