@@ -83,16 +83,16 @@ class TwoPeopleTest : public ::testing::Test {
     return file;
   }
 
-  // In the open image sheet: picks `notAnImage()`, sees it refused with its message, and the
-  // sheet stays for another choice.
+  // In the open image sheet: picks `notAnImage()`, sees it refused in a dialog, closes that,
+  // and the sheet stays for another choice.
   void pickNotAnImage(RunningApp& app, const std::string& step) {
     DriverClient& d = app.driver();
     app.chooseFile(notAnImage(), [&] { d.tap(by::text("Gallery")); });
     d.waitFor(by::text(kNotAnImage), kStepMs);
     app.shot(step);
-    EXPECT_EQ(d.count(by::text("Gallery")), 1) << "the image sheet should stay open";
-    // The message goes before the next pick, as a person waits for it to.
+    d.tap(by::text("OK"));
     d.waitFor(by::text(kNotAnImage), kStepMs, false);
+    EXPECT_EQ(d.count(by::text("Gallery")), 1) << "the image sheet should stay open";
   }
 
   // Taps the six keys of the on-screen PIN pad.
@@ -379,6 +379,8 @@ class TwoPeopleTest : public ::testing::Test {
       d.waitFor(by::type("SnackBar"), kStepMs, false);
       d.tap(by::text("Chats"));
       d.waitFor(by::text("Conversations"), kStepMs);
+      // Ada's side of the chat went with the block, and Ben's new message made none.
+      d.waitFor(by::text("No conversations yet"), kStepMs);
       ada.shot("conversations-after-block");
       EXPECT_EQ(d.count(by::textContaining("Are you still there?")), 0);
       EXPECT_EQ(d.count(by::text("New")), 0);

@@ -250,11 +250,14 @@ TEST_F(ChatScreenTest, APickedFileThatIsNoPictureIsRefusedAndNothingIsSentOrLost
   ASSERT_TRUE(pumpUntilFound(find::text("Gallery")));
   tester().tap(find::text("Gallery"));
 
-  ASSERT_TRUE(pumpUntil(
-      [&] { return snackBarsOf(tester()).currentText() == std::string(kNotAnImageMessage); }));
-  // The sheet stays for another choice; nothing went up, nothing was written.
+  // A dialog over the sheet says so; closing it leaves the sheet for another choice.
+  ASSERT_TRUE(pumpUntilFound(find::text(kNotAnImageMessage)));
+  EXPECT_THAT(routeKinds(), ElementsAre(RouteKind::page, RouteKind::page, RouteKind::bottomSheet,
+                                        RouteKind::dialog));
+  tester().tap(find::text("OK"));
+  ASSERT_TRUE(pumpUntil([&] { return !find::text(kNotAnImageMessage).exists(); }));
   EXPECT_THAT(routeKinds(), ElementsAre(RouteKind::page, RouteKind::page, RouteKind::bottomSheet));
-  EXPECT_TRUE(find::text("Gallery").exists());
+  // Nothing went up, nothing was written, the half-typed message stays.
   EXPECT_FALSE(fs::exists(backend().dir() / "files" / "uploads"));
   EXPECT_THAT(backend().idsIn("Messages/me/ann"), IsEmpty());
   EXPECT_THAT(backend().idsIn("Messages/ann/me"), IsEmpty());

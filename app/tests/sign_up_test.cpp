@@ -237,8 +237,9 @@ TEST_F(SignUpScreenTest, APickedFileThatIsNoPictureIsRefusedAndTheFormKeepsWhatW
   tester().tap(find::byKey(valueKey("sign_up_photo")));
   ASSERT_TRUE(pumpUntilFound(find::text("Gallery")));
   tester().tap(find::text("Gallery"));
-  ASSERT_TRUE(pumpUntil([&] { return message() && message()->text == kNotAnImageMessage; }));
-  EXPECT_EQ(message()->color, kMessageErrorColor);
+  ASSERT_TRUE(pumpUntilFound(find::text(kNotAnImageMessage)));
+  tester().tap(find::text("OK"));
+  ASSERT_TRUE(pumpUntil([&] { return !find::text(kNotAnImageMessage).exists(); }));
   EXPECT_FALSE(form().photo().has_value());
   EXPECT_TRUE(find::text("Gallery").exists()) << "the sheet stays for another choice";
   EXPECT_EQ(typed("sign_up_fullname"), "  Ada Lovelace ");

@@ -2,7 +2,8 @@
 
 #include <stdexcept>
 
-#include "dialogs/scaffold_message.h"
+#include "app_root.h"
+#include "dialogs/common_dialogs.h"
 #include "localization/app_localizations.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/controls/card.h"
@@ -30,8 +31,9 @@ namespace {
 constexpr DecodeSize kCheckSize{.maxWidth = 64, .maxHeight = 64};
 
 // A file the app cannot show as a picture (a text file named .jpg) would go up as a profile
-// photo or a chat image that nobody can see: it is refused here, with its message, and the
-// sheet stays open for another choice. The check decodes off the main thread.
+// photo or a chat image that nobody can see: it is refused here, and the sheet stays open for
+// another choice. The message is a dialog over the sheet: a snack-bar message would show
+// beneath the sheet, out of sight. The check decodes off the main thread.
 void handOverIfPicture(ImageLoader& loader, std::filesystem::path file,
                        std::function<void(const std::filesystem::path&)> callback) {
   (void)loader.load(toolkit::ImageSource::file(file.string()), kCheckSize)
@@ -40,8 +42,8 @@ void handOverIfPicture(ImageLoader& loader, std::filesystem::path file,
       .then([file = std::move(file), callback = std::move(callback)](bool picture) {
         if (picture) {
           callback(file);
-        } else {
-          showScaffoldMessage(kNotAnImageMessage, {.bgcolor = kMessageErrorColor});
+        } else if (BuildContext* context = navigatorKey.currentContext()) {
+          (void)errorDialog(*context, kNotAnImageMessage);
         }
       });
 }

@@ -3,8 +3,8 @@
 // The bottom-sheet content that asks where a photo comes from: the gallery (the system's
 // open-file dialog) or the camera. Callers open it as a modal bottom sheet with a transparent
 // background and close it themselves once they have used the file; the sheet never closes
-// itself after a pick. A picked file that does not read as a picture is not handed on: the
-// sheet says so (kNotAnImageMessage, in red) and stays open.
+// itself after a pick. A picked file that does not read as a picture is not handed on: an
+// error dialog over the sheet says so (kNotAnImageMessage) and the sheet stays open.
 
 #include <filesystem>
 #include <functional>
