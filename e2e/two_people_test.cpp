@@ -293,13 +293,13 @@ class TwoPeopleTest : public ::testing::Test {
       d.tap(by::text("Chats"));
       d.waitFor(by::text("Conversations"), kStepMs);
     });
+    int64_t sentAt = 0;
     steps(ada, [&](DriverClient& d) {
       tapShown(d, by::textContaining(kBen.fullName + ", "));
       d.waitFor(kComposerField, kStepMs);
-      sendText(d, "Hello Ben, nice to match!");
+      sentAt = sendText(d, "Hello Ben, nice to match!");
       ada.shot("chat-sent");
     });
-    int64_t sentAt = DriverClient::steadyMicros();
     steps(ben, [&](DriverClient& d) {
       const int64_t shownAt = d.waitFor(by::textContaining("Hello Ben, nice to match!"), kStepMs);
       record("chat message, send to the receiver's conversation list", (shownAt - sentAt) / 1000.0);
