@@ -10,6 +10,7 @@
 #include "toolkit/controls/icons.h"
 #include "toolkit/controls/list_tile.h"
 #include "toolkit/images/image_loader.h"
+#include "toolkit/painting/errors.h"
 #include "toolkit/shell/navigator.h"
 #include "toolkit/shell/theme.h"
 #include "toolkit/widgets/widgets/basic.h"
@@ -38,9 +39,19 @@ void handOverIfPicture(ImageLoader& loader, std::filesystem::path file,
                        std::function<void(const std::filesystem::path&)> callback) {
   (void)loader.load(toolkit::ImageSource::file(file.string()), kCheckSize)
       .then([](const Image&) { return true; })
-      .catchError([](std::exception_ptr) { return false; })
-      .then([file = std::move(file), callback = std::move(callback)](bool picture) {
-        if (picture) {
+      .catchError([](std::exception_ptr error) {
+        // Only bytes that are no picture are refused here. A file that cannot be read at all
+        // (gone since the dialog closed) goes on: the caller's own read of it fails and says so.
+        try {
+          std::rethrow_exception(error);
+        } catch (const ImageDecodeError& e) {
+          return e.kind() != ErrorKind::format;
+        } catch (...) {
+          return true;
+        }
+      })
+      .then([file = std::move(file), callback = std::move(callback)](bool handOver) {
+        if (handOver) {
           callback(file);
         } else if (BuildContext* context = navigatorKey.currentContext()) {
           (void)errorDialog(*context, kNotAnImageMessage);
