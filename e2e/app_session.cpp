@@ -80,8 +80,17 @@ std::string TwoPeopleSession::windowsPath(const fs::path& path) {
   return out;
 }
 
+fs::path TwoPeopleSession::outputFile(int person) const {
+  return wine_.dir() / ("program-" + std::to_string(person + 1) + ".out");
+}
+
 std::string TwoPeopleSession::output(int person) const {
-  return tail(readFile(wine_.dir() / ("program-" + std::to_string(person + 1) + ".out")));
+  return tail(readFile(outputFile(person)));
+}
+
+bool TwoPeopleSession::waitForOutput(int person, const std::string& line, int timeoutMs) const {
+  return waitUntil([&] { return readFile(outputFile(person)).find(line) != std::string::npos; },
+                   timeoutMs);
 }
 
 RunningApp& TwoPeopleSession::start(int person) {
@@ -94,7 +103,7 @@ RunningApp& TwoPeopleSession::start(int person) {
   auto env = environment(person);
   env["ORVELLA_TEST_DRIVER"] = std::to_string(port) + ":" + token;
   const fs::path program = ORVELLA_HOST_PROGRAM_DIR;
-  const fs::path out = wine_.dir() / ("program-" + std::to_string(person + 1) + ".out");
+  const fs::path out = outputFile(person);
   app->startedAtUs_ = toolkit::DriverClient::steadyMicros();
   app->process_.emplace(wine_.start({(program / "orvellachat.exe").string()}, program, env, out));
   try {

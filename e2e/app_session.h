@@ -67,10 +67,14 @@ class TwoPeopleSession {
   static std::string windowsPath(const std::filesystem::path& path);
   // The tail of the person's program output, for failure messages.
   std::string output(int person) const;
+  // Waits up to `timeoutMs` for the person's program to have written a line holding `line`
+  // (its debug log goes to its output); false when it did not.
+  bool waitForOutput(int person, const std::string& line, int timeoutMs = kStepMs) const;
 
  private:
   friend class RunningApp;
   std::map<std::string, std::string> environment(int person) const;
+  std::filesystem::path outputFile(int person) const;
 
   host_testing::WineSession wine_;
   std::array<std::filesystem::path, 2> prefixes_;

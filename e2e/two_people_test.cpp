@@ -41,6 +41,11 @@ const nlohmann::json kChatImageLoading =
 
 const Person kBen{.fullName = "Ben Okafor", .phone = "5550100302", .pin = "135790"};
 
+// The chat screen's menu button.
+constexpr char32_t kMoreVert = 0xE5D4;
+// What the image sheet says of a picked file that is no picture.
+const std::string kNotAnImage = "This file is not an image. Please choose a photo.";
+
 // Measured figures, printed and kept beside the screenshots.
 void record(const std::string& what, double ms) {
   std::printf("[measure] %s: %.0f ms\n", what.c_str(), ms);
@@ -69,6 +74,25 @@ class TwoPeopleTest : public ::testing::Test {
       fs::copy_file(fs::path(ORVELLA_APP_ASSETS_DIR) / "images/user_placeholder.png", file);
     }
     return file;
+  }
+
+  // A text file named as a photo, as a person may pick by mistake.
+  fs::path notAnImage() {
+    const fs::path file = session.dir() / "holiday notes.jpg";
+    if (!fs::exists(file)) std::ofstream(file) << "Day 1: the beach. Day 2: the hills.\n";
+    return file;
+  }
+
+  // In the open image sheet: picks `notAnImage()`, sees it refused in a dialog, closes that,
+  // and the sheet stays for another choice.
+  void pickNotAnImage(RunningApp& app, const std::string& step) {
+    DriverClient& d = app.driver();
+    app.chooseFile(notAnImage(), [&] { d.tap(by::text("Gallery")); });
+    d.waitFor(by::text(kNotAnImage), kStepMs);
+    app.shot(step);
+    d.tap(by::text("OK"));
+    d.waitFor(by::text(kNotAnImage), kStepMs, false);
+    EXPECT_EQ(d.count(by::text("Gallery")), 1) << "the image sheet should stay open";
   }
 
   // Taps the six keys of the on-screen PIN pad.
@@ -154,15 +178,22 @@ class TwoPeopleTest : public ::testing::Test {
     d.waitFor(by::key("sign_up_create"), kStepMs);
     app.shot("sign-up");
 
+    const std::string bio = "Hello from " + who.fullName;
+    d.enterText(by::key("sign_up_fullname"), who.fullName);
+    d.enterText(by::key("sign_up_bio"), bio);
+
     // The photo, through the image-source sheet and the system's open-file dialog.
     d.tap(by::key("sign_up_photo"));
     d.waitFor(by::text("Gallery"), kStepMs);
     app.shot("photo-source");
+    if (tryShortNumberFirst) {
+      // A file that is no picture is refused, and what was typed stays.
+      pickNotAnImage(app, "photo-not-an-image");
+      EXPECT_EQ(d.readText(by::key("sign_up_fullname")), who.fullName);
+      EXPECT_EQ(d.readText(by::key("sign_up_bio")), bio);
+    }
     app.chooseFile(photo(), [&] { d.tap(by::text("Gallery")); });
     d.waitFor(by::text("Gallery"), kStepMs, false);
-
-    d.enterText(by::key("sign_up_fullname"), who.fullName);
-    d.enterText(by::key("sign_up_bio"), "Hello from " + who.fullName);
     d.tap(by::key("sign_up_gender"));
     d.waitFor(by::text("Male"), kStepMs);
     d.tap(by::at(by::text("Male"), -1));
@@ -262,13 +293,13 @@ class TwoPeopleTest : public ::testing::Test {
       d.tap(by::text("Chats"));
       d.waitFor(by::text("Conversations"), kStepMs);
     });
+    int64_t sentAt = 0;
     steps(ada, [&](DriverClient& d) {
       tapShown(d, by::textContaining(kBen.fullName + ", "));
       d.waitFor(kComposerField, kStepMs);
-      sendText(d, "Hello Ben, nice to match!");
+      sentAt = sendText(d, "Hello Ben, nice to match!");
       ada.shot("chat-sent");
     });
-    int64_t sentAt = DriverClient::steadyMicros();
     steps(ben, [&](DriverClient& d) {
       const int64_t shownAt = d.waitFor(by::textContaining("Hello Ben, nice to match!"), kStepMs);
       record("chat message, send to the receiver's conversation list", (shownAt - sentAt) / 1000.0);
@@ -287,28 +318,81 @@ class TwoPeopleTest : public ::testing::Test {
     });
   }
 
-  // 3. An image from the open-file dialog, sent in the chat, reaches the other.
+  // 3. An image from the open-file dialog, sent in the chat, reaches the other; a file that
+  // is no picture is refused first, and the half-typed message stays. Both stay in the chat.
   void benSendsAnImage() {
     RunningApp& ada = session.app(0);
     RunningApp& ben = session.app(1);
+    const std::string draft = "and here is the beach";
     steps(ben, [&](DriverClient& d) {
+      d.enterText(kComposerField, draft);
       d.tap(by::at(by::below(by::type("IconButton"), by::type("app::ChatComposer")), 0));
       d.waitFor(by::text("Gallery"), kStepMs);
+      pickNotAnImage(ben, "chat-not-an-image");
+      EXPECT_EQ(d.count(kChatImage), 0) << "nothing is sent for a file that is no picture";
       ben.chooseFile(photo(), [&] { d.tap(by::text("Gallery")); });
       d.waitFor(kChatImage, kStepMs);
       d.waitFor(kChatImageLoading, kStepMs, false);
       ben.shot("chat-image-sent");
+      EXPECT_EQ(d.readText(kComposerField), draft);
     });
     steps(ada, [&](DriverClient& d) {
       d.waitFor(kChatImage, kStepMs);
       d.waitFor(kChatImageLoading, kStepMs, false);
       ada.shot("chat-image");
-      d.tap(by::at(by::type("BackButton"), -1));
-      d.waitFor(by::key("tab_friends"), kStepMs);
+      EXPECT_EQ(d.count(kChatImage), 1) << "only the picture reaches the other";
+    });
+  }
+
+  // 4. Ada blocks Ben from the chat screen: the chat goes for both; Ben's next message is kept
+  // in his own chat only, without an error, and never reaches Ada, who sees the chat without
+  // a composer and can unblock. Both start in their chat with each other.
+  void adaBlocksBen() {
+    RunningApp& ada = session.app(0);
+    RunningApp& ben = session.app(1);
+    steps(ada, [&](DriverClient& d) {
+      d.tap(by::at(by::icon(kMoreVert), -1));
+      d.waitFor(by::text("BLOCK"), kStepMs);
+      ada.shot("chat-menu");
+      d.tap(by::text("BLOCK"));
+      d.waitFor(by::text("This profile will be blocked."), kStepMs);
+      ada.shot("block-confirm");
+      d.tap(by::at(by::text("BLOCK"), -1));
+      d.waitFor(by::text("User has been blocked"), kStepMs);
+      d.waitFor(kComposerField, kStepMs, false);
+      ada.shot("blocked");
     });
     steps(ben, [&](DriverClient& d) {
-      d.tap(by::at(by::type("BackButton"), -1));
+      // Both copies of the chat went with the block.
+      d.waitFor(by::type("app::ChatMessage"), kStepMs, false);
+      ben.shot("chat-gone-with-the-block");
+      const std::string line = "Are you still there?";
+      sendText(d, line);
+      d.waitFor(by::below(by::text(line), by::type("app::ChatMessage")), kStepMs);
+      EXPECT_TRUE(session.waitForOutput(1, "being blocked"))
+          << "the send should have stopped after Ben's own copy";
+      ben.shot("sent-while-blocked");
+      EXPECT_EQ(d.count(by::text("Failed to send message. Please try again.")), 0);
+    });
+    steps(ada, [&](DriverClient& d) {
+      // The block's message covers the tabs until it goes, as a person sees.
+      d.waitFor(by::type("SnackBar"), kStepMs, false);
+      d.tap(by::text("Chats"));
       d.waitFor(by::text("Conversations"), kStepMs);
+      // Ada's side of the chat went with the block, and Ben's new message made none.
+      d.waitFor(by::text("No conversations yet"), kStepMs);
+      ada.shot("conversations-after-block");
+      EXPECT_EQ(d.count(by::textContaining("Are you still there?")), 0);
+      EXPECT_EQ(d.count(by::text("New")), 0);
+      // The match stays: the chat opens from it, empty, without a composer, to unblock.
+      d.tap(by::text("Friends"));
+      tapShown(d, by::textContaining(kBen.fullName + ", "));
+      d.waitFor(by::type("app::ChatScreen"), kStepMs);
+      d.waitFor(by::type("app::ChatComposer"), kStepMs, false);
+      d.tap(by::at(by::icon(kMoreVert), -1));
+      d.waitFor(by::text("UNBLOCK"), kStepMs);
+      ada.shot("chat-of-blocked");
+      EXPECT_EQ(d.count(by::type("app::ChatMessage")), 0) << screenTexts(d);
     });
   }
 
@@ -347,7 +431,8 @@ class TwoPeopleTest : public ::testing::Test {
       sendText(d, tooLong);
       d.waitFor(by::text("Message too long (max 500 characters)"), kStepMs);
       ben.shot("room-message-too-long");
-      EXPECT_EQ(d.count(by::text(tooLong)), 0);
+      EXPECT_EQ(d.count(by::text(tooLong)), 0) << "a refused message is not in the room";
+      EXPECT_EQ(d.readText(kComposerField), tooLong) << "a refused message stays to be edited";
     });
     steps(ada, [&](DriverClient& d) {
       d.waitFor(by::textContaining("Hello room, Ben too"), kStepMs);
@@ -366,12 +451,13 @@ TEST_F(TwoPeopleTest, SignUpMatchChatAndStartAgain) {
   bothWriteInTheCountryRoom();
 }
 
-TEST_F(TwoPeopleTest, ChatImage) {
+TEST_F(TwoPeopleTest, ChatImageThenBlock) {
   ASSERT_NO_FATAL_FAILURE(bothSignUp());
   adaStartsAgain();
   theyMatch();
   theyChat();
   benSendsAnImage();
+  adaBlocksBen();
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ else()
 endif()
 target_include_directories(toolkit_driver PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
 target_link_libraries(toolkit_driver PUBLIC toolkit_widgets
-                      PRIVATE toolkit_driving nlohmann_json::nlohmann_json Threads::Threads
+                      PRIVATE toolkit_driving toolkit_input nlohmann_json::nlohmann_json Threads::Threads
                               orvella_warnings)
 
 add_library(toolkit_driver_client STATIC src/driver/driver_client.cpp)
@@ -45,5 +45,7 @@ if(BUILD_TESTING)
            toolkit_scrolling)
     target_compile_definitions(toolkit_driver_tests PRIVATE
       ORVELLA_TESTING_OUT_DIR="${CMAKE_BINARY_DIR}/testing-out")
+    # The command runner is tested apart from the socket as well.
+    target_include_directories(toolkit_driver_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/driver)
   endif()
 endif()

@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app_root.h"
 #include "constants/collections.h"
 #include "constants/fields.h"
@@ -21,6 +24,7 @@
 #include "toolkit/testing/shell_readers.h"
 #include "toolkit/widgets/widgets.h"
 #include "widgets/chat_message.h"
+#include "widgets/image_source_sheet.h"
 #include "widgets/show_full_image_screen.h"
 
 namespace app {
@@ -29,6 +33,7 @@ namespace {
 using namespace toolkit;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+namespace fs = std::filesystem;
 
 class ChatScreenTest : public testing::ScreenTest {
  protected:
@@ -233,6 +238,31 @@ TEST_F(ChatScreenTest, APickedImageIsUploadedSentToBothCopiesAndShownAsItsThumbn
   tester().pump(std::chrono::milliseconds(600));  // the sheet has slid away
   tester().tap(find::ancestor({find::byType<CachedNetworkImage>(), find::byType<Hero>()}));
   ASSERT_TRUE(pumpUntilFound(find::byType<ShowFullImageScreen>()));
+}
+
+TEST_F(ChatScreenTest, APickedFileThatIsNoPictureIsRefusedAndNothingIsSentOrLost) {
+  testing::PickedPhoto picked(tester(), backend().dir() / "notes.jpg", colors::white);
+  std::ofstream(picked.file(), std::ios::trunc) << "Day 1: the beach.\n";
+  openChat();
+  tester().enterText(find::byType<TextField>(), "half a thought");
+  tester().pump();
+  tester().tap(testing::PickedPhoto::cameraButton());
+  ASSERT_TRUE(pumpUntilFound(find::text("Gallery")));
+  tester().tap(find::text("Gallery"));
+
+  // A dialog over the sheet says so; closing it leaves the sheet for another choice.
+  ASSERT_TRUE(pumpUntilFound(find::text(kNotAnImageMessage)));
+  EXPECT_THAT(routeKinds(), ElementsAre(RouteKind::page, RouteKind::page, RouteKind::bottomSheet,
+                                        RouteKind::dialog));
+  tester().tap(find::text("OK"));
+  ASSERT_TRUE(pumpUntil([&] { return !find::text(kNotAnImageMessage).exists(); }));
+  EXPECT_THAT(routeKinds(), ElementsAre(RouteKind::page, RouteKind::page, RouteKind::bottomSheet));
+  // Nothing went up, nothing was written, the half-typed message stays.
+  EXPECT_FALSE(fs::exists(backend().dir() / "files" / "uploads"));
+  EXPECT_THAT(backend().idsIn("Messages/me/ann"), IsEmpty());
+  EXPECT_THAT(backend().idsIn("Messages/ann/me"), IsEmpty());
+  EXPECT_EQ(find::byType<TextField>().widget<TextField>().props.controller->text(),
+            "half a thought");
 }
 
 TEST_F(ChatScreenTest, ALongChatOpensOnItsNewestMessagesAndWidensToTheOldestAsItScrollsUp) {

@@ -269,7 +269,17 @@ class ImageSourceSheetTest : public DisplayTest {
     for (int i = 0; i < 20; ++i)
       tester.pump(20ms);
   }
+  // As settle, until `done`: the picked file is decoded on a worker thread, which needs real
+  // time as well as frames.
+  void settleUntil(WidgetTester& tester, const std::function<bool()>& done) {
+    for (int i = 0; i < 300 && !done(); ++i) {
+      tester.pump(10ms);
+      std::this_thread::sleep_for(5ms);
+    }
+    settle(tester);
+  }
 
+  testing::TempDir dir;
   RouteHandle sheet;
   std::vector<fs::path> picked;
 };
@@ -279,11 +289,15 @@ TEST_F(ImageSourceSheetTest, GalleryHandsOverThePickedFileAndLeavesTheSheetOpen)
   FakeFileDialog dialog(tester);
   openSheet(tester);
 
-  dialog.answer = "/home/me/Pictures/beach.jpg";
+  const fs::path beach = dir.path() / "beach.jpg";
+  Bitmap picture(16, 16);
+  picture.fill(colors::white);
+  picture.writePng(beach.string());  // a PNG named .jpg is still a picture
+  dialog.answer = beach.string();
   tester.tap(find::text("Gallery"));
-  settle(tester);
+  settleUntil(tester, [&] { return !picked.empty(); });
   EXPECT_EQ(dialog.requests, 1);
-  EXPECT_EQ(picked, (std::vector<fs::path>{"/home/me/Pictures/beach.jpg"}));
+  EXPECT_EQ(picked, (std::vector<fs::path>{beach}));
   EXPECT_TRUE(sheet.isPresent());
 
   // Cancelling the open-file dialog calls nothing and keeps the sheet.

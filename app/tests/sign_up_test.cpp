@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -17,10 +18,14 @@
 #include "screens/sign_up_screen.h"
 #include "screens/verification_pin_set_screen.h"
 #include "support/screen_fixture.h"
+#include "tests/picked_photo.h"
 #include "toolkit/controls/toggles.h"
+#include "toolkit/input/editable_text.h"
+#include "toolkit/painting/bitmap.h"
 #include "toolkit/shell/snack_bar.h"
 #include "toolkit/testing/shell_readers.h"
 #include "toolkit/widgets/widgets.h"
+#include "widgets/image_source_sheet.h"
 #include "widgets/progress.h"
 
 namespace app {
@@ -69,6 +74,13 @@ class SignUpScreenTest : public testing::ScreenTest {
   void clearMessages() {
     scaffoldMessengerKey.currentState()->clearSnackBars();
     tester().pump(chr::seconds(1));
+  }
+
+  // What the field under `key` holds.
+  std::string typed(const std::string& key) {
+    return find::descendant({find::byKey(valueKey(key)), find::byType<EditableText>()})
+        .widget<EditableText>()
+        .props.controller->text();
   }
 
   int storedFiles() {
@@ -215,6 +227,31 @@ TEST_F(SignUpScreenTest, AFailedSignUpLeavesNoAccountAndGivesTheFormBack) {
     clearMessages();
   }
   tester().takeErrors();
+}
+
+TEST_F(SignUpScreenTest, APickedFileThatIsNoPictureIsRefusedAndTheFormKeepsWhatWasTyped) {
+  open();
+  testing::PickedPhoto picked(tester(), backend().dir() / "notes.jpg", colors::white);
+  std::ofstream(picked.file(), std::ios::trunc) << "Day 1: the beach.\n";
+  fill();
+  tester().tap(find::byKey(valueKey("sign_up_photo")));
+  ASSERT_TRUE(pumpUntilFound(find::text("Gallery")));
+  tester().tap(find::text("Gallery"));
+  ASSERT_TRUE(pumpUntilFound(find::text(kNotAnImageMessage)));
+  tester().tap(find::text("OK"));
+  ASSERT_TRUE(pumpUntil([&] { return !find::text(kNotAnImageMessage).exists(); }));
+  EXPECT_FALSE(form().photo().has_value());
+  EXPECT_TRUE(find::text("Gallery").exists()) << "the sheet stays for another choice";
+  EXPECT_EQ(typed("sign_up_fullname"), "  Ada Lovelace ");
+  EXPECT_EQ(typed("sign_up_bio"), " Hello there ");
+
+  // The same pick once the file is a picture: taken, and the sheet closes.
+  Bitmap picture(8, 8);
+  picture.fill(colors::white);
+  picture.writePng(picked.file().string());
+  tester().tap(find::text("Gallery"));
+  ASSERT_TRUE(pumpUntil([&] { return form().photo().has_value(); }));
+  EXPECT_EQ(*form().photo(), picked.file());
 }
 
 TEST_F(SignUpScreenTest, SignOutEndsOnSignInAsTheOnlyRoute) {

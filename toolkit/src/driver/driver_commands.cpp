@@ -4,12 +4,14 @@
 #include <cmath>
 #include <list>
 #include <stdexcept>
+#include <utility>
 
 #include "toolkit/async/error.h"
 #include "toolkit/async/timer.h"
 #include "toolkit/driving/hit_target.h"
 #include "toolkit/driving/input_script.h"
 #include "toolkit/driving/text_of.h"
+#include "toolkit/input/editable_text.h"
 #include "toolkit/painting/bitmap.h"
 #include "toolkit/widgets/rendering/box.h"
 
@@ -22,6 +24,8 @@ namespace {
 constexpr Duration kPollInterval = std::chrono::milliseconds(5);
 // A wait without a deadline of its own gives up after this long.
 constexpr int kDefaultWaitMs = 30000;
+// How long a command waits for the frame that brings the tree up to date before it runs anyway.
+constexpr Duration kFrameWait = std::chrono::seconds(1);
 
 int64_t steadyMicros() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -179,19 +183,33 @@ void waitFor(const std::weak_ptr<CommandRunner::State>& weak, Finder finder, boo
                              }));
 }
 
-}  // namespace
+// What the text field at or below `e` holds, as the person sees it typed; nothing when there is
+// no field or its text lives in the field alone (no controller to read).
+std::optional<std::string> fieldTextOf(Element& e) {
+  std::optional<std::string> text;
+  std::function<void(Element&)> visit = [&](Element& at) {
+    if (text) return;
+    if (auto* field = dynamic_cast<const EditableText*>(&at.widget())) {
+      if (field->props.controller) text = field->props.controller->text();
+      return;
+    }
+    at.visitChildren(visit);
+  };
+  visit(e);
+  return text;
+}
 
-CommandRunner::CommandRunner(WidgetsBinding& binding)
-    : state_(std::make_shared<State>(binding)),
-      finderScope_(
-          std::make_unique<FinderRootScope>([&binding] { return binding.rootElement(); })) {}
+// Whether the tree lags behind the program's state: a change made since the last frame (a
+// setState, a pushed route, strings that finished loading) is in the tree only once the next
+// frame has built and laid it out.
+bool treeLagsState(WidgetsBinding& binding) {
+  return binding.buildOwner().hasDirtyElements() || binding.pipelineOwner().needsLayout();
+}
 
-CommandRunner::~CommandRunner() = default;
-
-void CommandRunner::run(const Json& request, Reply reply) {
-  state_->dropFiredTimers();
+// Runs one request against the tree as it is.
+void runCommand(const StatePtr& state, const Json& request, const Reply& reply) {
   try {
-    WidgetsBinding& binding = state_->binding;
+    WidgetsBinding& binding = state->binding;
     const std::string command = member(request, "command").get<std::string>();
     auto target = [&](const char* action) {
       const HitTarget hit = hitTarget(binding, finderFromJson(member(request, "finder")), action);
@@ -199,7 +217,7 @@ void CommandRunner::run(const Json& request, Reply reply) {
       return hit.position;
     };
     auto playScript = [&](InputScript script, Json done = Json::object()) {
-      play(state_, std::make_shared<const InputScript>(std::move(script)), 0, reply, ok(done));
+      play(state, std::make_shared<const InputScript>(std::move(script)), 0, reply, ok(done));
     };
 
     if (command == "ping") {
@@ -224,8 +242,10 @@ void CommandRunner::run(const Json& request, Reply reply) {
       reply(ok({{"texts", texts}}));
     } else if (command == "readText") {
       Element& e = finderFromJson(member(request, "finder")).single();
-      // A text widget's own text, else every text shown below it, one per line.
-      std::optional<std::string> text = textOf(e);
+      // A text field's text, a text widget's own text, else every text shown below it, one
+      // per line.
+      std::optional<std::string> text = fieldTextOf(e);
+      if (!text) text = textOf(e);
       if (!text) {
         std::string all;
         std::function<void(Element&)> visit = [&](Element& child) {
@@ -237,23 +257,23 @@ void CommandRunner::run(const Json& request, Reply reply) {
       }
       reply(ok({{"text", *text}}));
     } else if (command == "tap") {
-      playScript(tapScript(state_->nextDevice++, target("tap")));
+      playScript(tapScript(state->nextDevice++, target("tap")));
     } else if (command == "longPress") {
       const int holdMs = request.value("holdMs", 600);
-      playScript(longPressScript(state_->nextDevice++, target("longPress"),
+      playScript(longPressScript(state->nextDevice++, target("longPress"),
                                  std::chrono::milliseconds(holdMs)));
     } else if (command == "enterText") {
-      playScript(replaceTextScript(state_->nextDevice++, target("enterText"),
+      playScript(replaceTextScript(state->nextDevice++, target("enterText"),
                                    member(request, "text").get<std::string>()));
     } else if (command == "key") {
       playScript(keyScript(member(request, "keyCode").get<int>(), request.value("modifiers", 0),
                            request.value("character", std::string())));
     } else if (command == "wheel") {
-      playScript(wheelScript(state_->nextDevice++, target("wheel"),
+      playScript(wheelScript(state->nextDevice++, target("wheel"),
                              Offset{request.value("dx", 0.0), request.value("dy", 0.0)}));
     } else if (command == "waitFor") {
       const int timeoutMs = request.value("timeoutMs", kDefaultWaitMs);
-      waitFor(state_, finderFromJson(member(request, "finder")), request.value("present", true),
+      waitFor(state, finderFromJson(member(request, "finder")), request.value("present", true),
               std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs), reply);
     } else if (command == "screenshot") {
       const std::string path = member(request, "path").get<std::string>();
@@ -271,6 +291,40 @@ void CommandRunner::run(const Json& request, Reply reply) {
   } catch (...) {
     reply(failure(describeException(std::current_exception())));
   }
+}
+
+}  // namespace
+
+CommandRunner::CommandRunner(WidgetsBinding& binding)
+    : state_(std::make_shared<State>(binding)),
+      finderScope_(
+          std::make_unique<FinderRootScope>([&binding] { return binding.rootElement(); })) {}
+
+CommandRunner::~CommandRunner() = default;
+
+void CommandRunner::run(const Json& request, Reply reply) {
+  state_->dropFiredTimers();
+  WidgetsBinding& binding = state_->binding;
+  if (!treeLagsState(binding)) {
+    runCommand(state_, request, reply);
+    return;
+  }
+  // What the program did before this request is in the tree after the next frame: a command
+  // run now would find, read and tap the screen as it was before (the first screen still
+  // empty while its strings load, a new route not there yet).
+  std::weak_ptr<State> weak = state_;
+  auto started = std::make_shared<bool>(false);
+  auto start = [weak, request, reply, started] {
+    if (std::exchange(*started, true)) return;
+    if (StatePtr state = weak.lock()) runCommand(state, request, reply);
+  };
+  // In a task of its own after the frame: a command may draw a frame itself (a screenshot).
+  binding.addPostFrameCallback([weak, start] {
+    if (StatePtr state = weak.lock()) state->binding.loop().post(start);
+  });
+  binding.scheduleFrame();
+  // A window that draws no frames (minimised) still answers, against the tree as it is.
+  state_->keep(Timer::oneShot(binding.loop(), kFrameWait, start));
 }
 
 }  // namespace toolkit::driver_detail

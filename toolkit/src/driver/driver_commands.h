@@ -32,7 +32,9 @@ class CommandRunner {
   CommandRunner& operator=(const CommandRunner&) = delete;
 
   // Runs one request (already checked for its token); `reply` may be called before this
-  // returns or later from the loop.
+  // returns or later from the loop. A request that comes while the tree lags a change (state
+  // set, a route pushed, but the frame that builds it not drawn yet) runs after that frame, or
+  // after a second when no frame comes, so that it sees what the program did before it.
   void run(const Json& request, Reply reply);
 
   // What gestures and waits in flight hold on to (weakly: the runner may go first).

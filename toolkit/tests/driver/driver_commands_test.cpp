@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "driver_commands.h"
 #include "driver_test_support.h"
 #include "toolkit/controls/buttons.h"
 #include "toolkit/driver/driver_client.h"
@@ -203,6 +204,49 @@ TEST_F(DriverCommandsTest, TextsListsWhatTheScreenShows) {
     EXPECT_THAT(app.texts(), Contains("Add"));
     EXPECT_THAT(app.texts(), Contains("row 0"));
   });
+}
+
+// The runner alone on a fake clock, so that the order in which the loop sees a change and a
+// request is the test's: the socket only decides how soon a request reaches the loop.
+class CommandRunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine.setRootWidget(ColumnApp{}.app({make<Text>({.data = "Add"})}));
+    // The app's strings load after this frame: it shows nothing yet.
+    engine.drawFrame();
+  }
+
+  // Hands `request` to the loop as the driver's socket thread does.
+  void handOver(Json request) {
+    engine.loop().postFromAnyThread([this, request] {
+      runner.run(request, [this](Json reply) { answer = std::move(reply); });
+    });
+  }
+
+  engine::HeadlessEngine engine;
+  driver_detail::CommandRunner runner{engine.binding()};
+  std::optional<Json> answer;
+};
+
+TEST_F(CommandRunnerTest, ARequestHandedOverWithAChangeSeesTheFrameThatShowsIt) {
+  // The request is queued before the loop turns: the same turn finishes loading the strings
+  // (a change that the next frame builds) and then runs the request.
+  handOver({{"command", "texts"}});
+  for (int turn = 0; turn < 10 && !answer; ++turn) {
+    engine.loop().runUntilIdle();
+    if (engine.frameRequested()) engine.drawFrame();
+  }
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_THAT(answer->at("texts"), Contains("Add")) << answer->dump();
+}
+
+TEST_F(CommandRunnerTest, AWindowThatDrawsNoFramesStillAnswers) {
+  handOver({{"command", "texts"}});
+  engine.loop().runUntilIdle();
+  // No frame is drawn (a minimised window): the request runs against the tree as it is.
+  engine.loop().advance(std::chrono::seconds(2));
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_TRUE(answer->value("ok", false)) << answer->dump();
 }
 
 }  // namespace

@@ -67,6 +67,8 @@ class DriverClient {
   // Waits until `finder` matches (or, with present false, no longer matches); returns the
   // driver's steady-clock time (microseconds) at which it saw that.
   int64_t waitFor(const Json& finder, int timeoutMs = 60000, bool present = true);
+  // The text the one match shows: a text field's typed text, a text's own, else every text
+  // below it, one per line.
   std::string readText(const Json& finder);
   // Every text shown, in tree order (what to look at when a step fails).
   std::vector<std::string> texts();
