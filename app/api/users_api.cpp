@@ -105,10 +105,25 @@ class CandidateReader {
   FieldProbe day_{fields::kUserBirthDay};
 };
 
-// Kilometres (3 decimals) from `own` to the candidate's stored position; NaN without one.
-double distanceFrom(const GeoFirePoint& own, const backend::GeoPoint* point) {
-  if (point == nullptr) return std::numeric_limits<double>::quiet_NaN();
-  return own.kmDistance(point->latitude, point->longitude);
+// Kilometres (3 decimals) from `own` to each candidate's stored position, NaN where there is
+// none. The positions are gathered first in a loop of lookups alone: the documents are far
+// apart in memory, and a short loop lets the processor wait for many of them at once instead
+// of one per haversine.
+std::vector<double> distancesFrom(const GeoFirePoint& own, const Documents& candidates) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<backend::GeoPoint> points;
+  points.reserve(candidates.size());
+  CandidateReader read;
+  for (const auto& candidate : candidates) {
+    const backend::GeoPoint* point = read.position(candidate.data());
+    // A NaN coordinate measures as NaN, as a missing position does.
+    points.push_back(point == nullptr ? backend::GeoPoint{nan, nan} : *point);
+  }
+  std::vector<double> km;
+  km.reserve(points.size());
+  for (const backend::GeoPoint& point : points)
+    km.push_back(own.kmDistance(point.latitude, point.longitude));
+  return km;
 }
 
 // Whole kilometres toward zero; positions that cannot be measured sort after every other.
@@ -128,11 +143,10 @@ Documents takeInOrder(Documents& docs, const std::vector<std::size_t>& order) {
 
 void sortNearestFirst(const GeoFirePoint& own, Documents& candidates) {
   // Each distance once: the haversine and its rounding cost far more than the comparisons.
-  CandidateReader read;
   std::vector<std::int64_t> keys;
   keys.reserve(candidates.size());
-  for (const auto& candidate : candidates)
-    keys.push_back(wholeKilometres(distanceFrom(own, read.position(candidate.data()))));
+  for (const double km : distancesFrom(own, candidates))
+    keys.push_back(wholeKilometres(km));
   // A list already nearest first (the filter's result, or pages of it appended in order) stays
   // as it is: a stable sort would not move anything.
   if (std::is_sorted(keys.begin(), keys.end())) return;
@@ -170,26 +184,29 @@ FilterSettings filterSettingsOf(const User& user) {
 
 // A candidate within the distance, with all the later steps need of its document.
 struct InReach {
-  std::size_t index;          // in the given list
-  std::int64_t kilometres;    // the sort key
-  const std::string* userId;  // nullptr without a text "user_id": no id step removes it
+  std::size_t index;                    // in the given list
+  std::int64_t kilometres;              // the sort key
+  const std::string* userId = nullptr;  // nullptr without a text "user_id": no id step removes it
   std::optional<std::chrono::year_month_day> birth;  // nothing: no age, removed
 };
 
 toolkit::Future<Documents> runFilter(FilterSettings settings, BlockedUsersApi blocked,
                                      Documents dislikes, Documents candidates) {
   // Every step only removes, so the steps narrow a list of small records and the documents are
-  // moved once, in distance order, at the end. Each document is visited once, before the block
-  // read: thousands of them do not stay in the cache for a second visit.
+  // moved once, in distance order, at the end. The fields are read before the block read, in
+  // short loops over the documents.
   std::vector<InReach> kept;
   kept.reserve(candidates.size());
-  CandidateReader read;
+  const std::vector<double> distances = distancesFrom(settings.ownPoint, candidates);
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    const backend::Map& doc = candidates[i].data();
-    const double km = distanceFrom(settings.ownPoint, read.position(doc));
     // NaN fails `<=` and is dropped with the rest.
-    if (!(km <= settings.maxDistance)) continue;
-    kept.push_back({i, wholeKilometres(km), read.userId(doc), read.birthDate(doc)});
+    if (distances[i] <= settings.maxDistance) kept.push_back({i, wholeKilometres(distances[i])});
+  }
+  CandidateReader read;
+  for (InReach& c : kept) {
+    const backend::Map& doc = candidates[c.index].data();
+    c.userId = read.userId(doc);
+    c.birth = read.birthDate(doc);
   }
 
   // One read of the own blocks; the documents stay here, so a failed read loses nothing.
