@@ -77,8 +77,8 @@ class CandidateReader {
     return value == nullptr ? nullptr : value->getIf<std::string>();
   }
 
-  // The age in whole years on `today`, or nothing without valid birth fields.
-  std::optional<int> age(const backend::Map& doc, std::chrono::year_month_day today) {
+  // The birth date of integer fields in range, or nothing: such a candidate has no age.
+  std::optional<std::chrono::year_month_day> birthDate(const backend::Map& doc) {
     const auto integer = [&](FieldProbe& probe) -> std::optional<std::int64_t> {
       const backend::Value* value = probe.in(doc);
       const std::int64_t* number = value == nullptr ? nullptr : value->getIf<std::int64_t>();
@@ -91,10 +91,9 @@ class CandidateReader {
         *year < -30000 || *year > 30000) {
       return std::nullopt;
     }
-    const std::chrono::year_month_day birth{std::chrono::year(static_cast<int>(*year)),
-                                            std::chrono::month(static_cast<unsigned>(*month)),
-                                            std::chrono::day(static_cast<unsigned>(*day))};
-    return UserModel::calculateUserAge(birth, today);
+    return std::chrono::year_month_day{std::chrono::year(static_cast<int>(*year)),
+                                       std::chrono::month(static_cast<unsigned>(*month)),
+                                       std::chrono::day(static_cast<unsigned>(*day))};
   }
 
  private:
@@ -106,10 +105,25 @@ class CandidateReader {
   FieldProbe day_{fields::kUserBirthDay};
 };
 
-// Kilometres (3 decimals) from `own` to the candidate's stored position; NaN without one.
-double distanceFrom(const GeoFirePoint& own, const backend::GeoPoint* point) {
-  if (point == nullptr) return std::numeric_limits<double>::quiet_NaN();
-  return own.kmDistance(point->latitude, point->longitude);
+// Kilometres (3 decimals) from `own` to each candidate's stored position, NaN where there is
+// none. The positions are gathered first in a loop of lookups alone: the documents are far
+// apart in memory, and a short loop lets the processor wait for many of them at once instead
+// of one per haversine.
+std::vector<double> distancesFrom(const GeoFirePoint& own, const Documents& candidates) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<backend::GeoPoint> points;
+  points.reserve(candidates.size());
+  CandidateReader read;
+  for (const auto& candidate : candidates) {
+    const backend::GeoPoint* point = read.position(candidate.data());
+    // A NaN coordinate measures as NaN, as a missing position does.
+    points.push_back(point == nullptr ? backend::GeoPoint{nan, nan} : *point);
+  }
+  std::vector<double> km;
+  km.reserve(points.size());
+  for (const backend::GeoPoint& point : points)
+    km.push_back(own.kmDistance(point.latitude, point.longitude));
+  return km;
 }
 
 // Whole kilometres toward zero; positions that cannot be measured sort after every other.
@@ -127,25 +141,19 @@ Documents takeInOrder(Documents& docs, const std::vector<std::size_t>& order) {
   return out;
 }
 
-// Indices of `keys` nearest first; equal whole kilometres keep their order.
-void sortIndicesByKey(std::vector<std::size_t>& order, const std::vector<std::int64_t>& keys) {
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-}
-
 void sortNearestFirst(const GeoFirePoint& own, Documents& candidates) {
   // Each distance once: the haversine and its rounding cost far more than the comparisons.
-  CandidateReader read;
   std::vector<std::int64_t> keys;
   keys.reserve(candidates.size());
-  for (const auto& candidate : candidates)
-    keys.push_back(wholeKilometres(distanceFrom(own, read.position(candidate.data()))));
+  for (const double km : distancesFrom(own, candidates))
+    keys.push_back(wholeKilometres(km));
   // A list already nearest first (the filter's result, or pages of it appended in order) stays
   // as it is: a stable sort would not move anything.
   if (std::is_sorted(keys.begin(), keys.end())) return;
   std::vector<std::size_t> order(candidates.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  sortIndicesByKey(order, keys);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
   candidates = takeInOrder(candidates, order);
 }
 
@@ -174,43 +182,38 @@ FilterSettings filterSettingsOf(const User& user) {
   };
 }
 
+// A candidate within the distance, with all the later steps need of its document.
+struct InReach {
+  std::size_t index;                    // in the given list
+  std::int64_t kilometres;              // the sort key
+  const std::string* userId = nullptr;  // nullptr without a text "user_id": no id step removes it
+  std::optional<std::chrono::year_month_day> birth;  // nothing: no age, removed
+};
+
 toolkit::Future<Documents> runFilter(FilterSettings settings, BlockedUsersApi blocked,
                                      Documents dislikes, Documents candidates) {
-  // The steps only drop candidates, so they mark indices and the documents are moved once, in
-  // distance order, at the end; each candidate's id and distance are read once.
-  std::vector<std::size_t> kept;
+  // Every step only removes, so the steps narrow a list of small records and the documents are
+  // moved once, in distance order, at the end. The fields are read before the block read, in
+  // short loops over the documents.
+  std::vector<InReach> kept;
   kept.reserve(candidates.size());
-  std::vector<std::int64_t> kilometres(candidates.size());
-  std::vector<const std::string*> ids(candidates.size());
-  CandidateReader read;
+  const std::vector<double> distances = distancesFrom(settings.ownPoint, candidates);
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    const backend::Map& doc = candidates[i].data();
-    const double km = distanceFrom(settings.ownPoint, read.position(doc));
     // NaN fails `<=` and is dropped with the rest.
-    if (!(km <= settings.maxDistance)) continue;
-    kept.push_back(i);
-    kilometres[i] = wholeKilometres(km);
-    ids[i] = read.userId(doc);
+    if (distances[i] <= settings.maxDistance) kept.push_back({i, wholeKilometres(distances[i])});
   }
-  const auto dropIf = [&](auto pred) { std::erase_if(kept, pred); };
-
-  if (!kept.empty()) {
-    dropIf([&](std::size_t i) { return ids[i] != nullptr && *ids[i] == settings.ownId; });
-  }
-
-  if (!dislikes.empty()) {
-    std::unordered_set<std::string> disliked;
-    for (const auto& dislike : dislikes) {
-      if (const std::string* id = textField(dislike, fields::kDislikedUserId)) disliked.insert(*id);
-    }
-    dropIf([&](std::size_t i) { return ids[i] != nullptr && disliked.contains(*ids[i]); });
+  CandidateReader read;
+  for (InReach& c : kept) {
+    const backend::Map& doc = candidates[c.index].data();
+    c.userId = read.userId(doc);
+    c.birth = read.birthDate(doc);
   }
 
   // One read of the own blocks; the documents stay here, so a failed read loses nothing.
+  std::set<std::string> blockedIds;
   std::exception_ptr blockError;
   try {
-    const std::set<std::string> blockedIds = co_await blocked.blockedUserIds();
-    dropIf([&](std::size_t i) { return ids[i] != nullptr && blockedIds.contains(*ids[i]); });
+    blockedIds = co_await blocked.blockedUserIds();
   } catch (...) {
     blockError = std::current_exception();
   }
@@ -218,14 +221,29 @@ toolkit::Future<Documents> runFilter(FilterSettings settings, BlockedUsersApi bl
     toolkit::debugLog("removeBlockedUsers() -> error: " + toolkit::describeException(blockError));
   }
 
+  // The own, the disliked and the blocked users go by id, in one pass with the age range.
+  std::unordered_set<std::string_view> removedIds;
+  removedIds.reserve(1 + dislikes.size() + blockedIds.size());
+  removedIds.insert(settings.ownId);
+  for (const auto& dislike : dislikes) {
+    if (const std::string* id = textField(dislike, fields::kDislikedUserId)) removedIds.insert(*id);
+  }
+  removedIds.insert(blockedIds.begin(), blockedIds.end());
   const auto today = UserModel::localToday();
-  dropIf([&](std::size_t i) {
-    const std::optional<int> age = read.age(candidates[i].data(), today);
-    return !age || *age < settings.minAge || *age > settings.maxAge;
+  std::erase_if(kept, [&](const InReach& c) {
+    if (c.userId != nullptr && removedIds.contains(*c.userId)) return true;
+    if (!c.birth) return true;
+    const int age = UserModel::calculateUserAge(*c.birth, today);
+    return age < settings.minAge || age > settings.maxAge;
   });
 
-  sortIndicesByKey(kept, kilometres);
-  co_return takeInOrder(candidates, kept);
+  std::stable_sort(kept.begin(), kept.end(),
+                   [](const InReach& a, const InReach& b) { return a.kilometres < b.kilometres; });
+  Documents out;
+  out.reserve(kept.size());
+  for (const InReach& c : kept)
+    out.push_back(std::move(candidates[c.index]));
+  co_return out;
 }
 
 toolkit::Future<std::optional<backend::DocumentSnapshot>> firstWithUserId(backend::Query users,

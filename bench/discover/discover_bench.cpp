@@ -10,14 +10,13 @@
 // Run in Release: discover_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "bench_support.h"
 #include "constants/fields.h"
 #include "models/user_model.h"
 #include "plugins/geo/geo_fire_point.h"
-#include "png_avatar.h"
 #include "tabs/discover_tab.h"
 #include "tests/support/screen_fixture.h"
 #include "toolkit/testing/finder.h"
@@ -29,15 +28,8 @@ namespace {
 using app::testing::ScreenHarness;
 using namespace toolkit;
 
-bool smokeRun() {
-  return std::getenv("ORVELLA_BENCH_SMOKE") != nullptr;
-}
-
-std::string numberedId(const char* prefix, int number) {
-  std::string id(prefix);
-  id += std::to_string(1000 + number);
-  return id;
-}
+using bench_support::numberedId;
+using bench_support::smokeRun;
 
 // A window of the content column's width and a phone's height, at pixel ratio 1.5.
 std::unique_ptr<ScreenHarness> seededHarness(int users) {
@@ -51,11 +43,8 @@ std::unique_ptr<ScreenHarness> seededHarness(int users) {
   harness->backend().signIn(
       "me", {{app::fields::kUserGeoPoint, app::GeoFirePoint(13.7563, 100.5018).data()}});
   for (int i = 0; i < users; ++i) {
-    const std::string id = numberedId("user", i);
-    const std::filesystem::path file = harness->backend().dir() / (id + ".png");
-    seed::writeAvatarPng(file, std::hash<std::string>()(id), 360);
-    const std::string link = harness->await(
-        app::UserModel::instance().uploadFile(file, app::upload_folders::kProfiles, id));
+    const std::string id = numberedId("user", 1000 + i);  // four digits: ids sort as numbers
+    const std::string link = bench_support::uploadedAvatar(*harness, id);
     harness->backend().addUser(
         id, {{app::fields::kUserFullname, "Person " + std::to_string(i)},
              {app::fields::kUserPhotoLink, link},

@@ -13,15 +13,14 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "constants/collections.h"
 #include "constants/fields.h"
 #include "models/user_model.h"
-#include "png_avatar.h"
 #include "screens/people_list.h"
 #include "screens/profile_visits_screen.h"
 #include "tests/support/screen_fixture.h"
@@ -34,15 +33,11 @@ namespace {
 using app::testing::ScreenHarness;
 using namespace toolkit;
 
-bool smokeRun() {
-  return std::getenv("ORVELLA_BENCH_SMOKE") != nullptr;
-}
+using bench_support::numberedId;
+using bench_support::smokeRun;
 
-std::string numberedId(const char* prefix, int number) {
-  std::string id(prefix);
-  id += std::to_string(10000 + number);
-  return id;
-}
+// Five digits from 10000 on, so that ids sort as their numbers.
+constexpr int kFirstNumber = 10000;
 
 double threadCpuMs() {
   timespec now{};
@@ -57,23 +52,21 @@ std::unique_ptr<ScreenHarness> seededHarness(int records) {
   harness->backend().signIn("me");
   std::vector<std::string> photos;
   for (int i = 0; i < 24; ++i) {
-    const std::string id = numberedId("photo", i);
-    const std::filesystem::path file = harness->backend().dir() / (id + ".png");
-    seed::writeAvatarPng(file, std::hash<std::string>()(id), 360);
-    photos.push_back(harness->await(
-        app::UserModel::instance().uploadFile(file, app::upload_folders::kProfiles, id)));
+    photos.push_back(
+        bench_support::uploadedAvatar(*harness, numberedId("photo", kFirstNumber + i)));
   }
   for (int i = 0; i < records; ++i) {
-    const std::string user = numberedId("user", i);
+    const std::string user = numberedId("user", kFirstNumber + i);
     harness->backend().addUser(
         user, {{app::fields::kUserFullname, "Person " + std::to_string(i)},
                {app::fields::kUserPhotoLink, photos[static_cast<std::size_t>(i) % photos.size()]},
                {app::fields::kUserLocality, "Bangkok"},
                {app::fields::kUserCountry, "Thailand"}});
-    harness->backend().write(std::string(app::collections::kVisits) + "/" + numberedId("v", i),
-                             {{app::fields::kVisitedUserId, "me"},
-                              {app::fields::kVisitedByUserId, user},
-                              {app::fields::kTimestamp, backend::Timestamp{1700000000 - i, 0}}});
+    harness->backend().write(
+        std::string(app::collections::kVisits) + "/" + numberedId("v", kFirstNumber + i),
+        {{app::fields::kVisitedUserId, "me"},
+         {app::fields::kVisitedByUserId, user},
+         {app::fields::kTimestamp, backend::Timestamp{1700000000 - i, 0}}});
   }
   harness->showScreen(make<app::ProfileVisitsScreen>({}));
   return harness;

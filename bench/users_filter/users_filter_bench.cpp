@@ -3,13 +3,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "api/users_api.h"
+#include "bench_support.h"
 #include "constants/collections.h"
 #include "constants/fields.h"
 #include "models/user_model.h"
@@ -21,12 +21,8 @@ namespace {
 
 using app::testing::TestBackend;
 
-// Built by appending: GCC 12 warns falsely (-Wrestrict) on a literal plus a string.
-std::string numberedId(const char* prefix, int number) {
-  std::string id(prefix);
-  id += std::to_string(number);
-  return id;
-}
+using bench_support::numberedId;
+using bench_support::smokeRun;
 
 // Awaits the only handle of `future`, so that it hands its value over instead of copying it.
 // A coroutine function rather than a lambda: its parameters live in the frame, captures would not.
@@ -52,10 +48,6 @@ T runUntilDone(toolkit::EventLoop& loop, toolkit::Future<T> future) {
     loop.run();
   if (error) std::rethrow_exception(error);
   return std::move(*value);
-}
-
-bool smokeRun() {
-  return std::getenv("ORVELLA_BENCH_SMOKE") != nullptr;
 }
 
 // Candidates spread over a few hundred kilometres around Bangkok, varied ages, a few blocked
@@ -147,6 +139,28 @@ BENCHMARK(BM_FilterAndSort)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_FilterAndSortResultKept)
+    ->Arg(smokeRun() ? 50 : 5000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// Destroying the copy of a page, nothing else: the share of the figures above that is the
+// document value type's to give (every candidate is freed once, by the filter or with the
+// shown list).
+void BM_FreePage(benchmark::State& state) {
+  TestBackend backend;
+  const std::vector<backend::DocumentSnapshot> candidates =
+      makeCandidates(backend, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<backend::DocumentSnapshot> page = candidates;
+    state.ResumeTiming();
+    page = {};
+    benchmark::DoNotOptimize(page.data());
+  }
+}
+
+BENCHMARK(BM_FreePage)
     ->Arg(smokeRun() ? 50 : 5000)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
