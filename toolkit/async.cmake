@@ -27,6 +27,7 @@ if(BUILD_TESTING)
       tests/async/stream_test.cpp
       tests/async/coroutine_test.cpp
       tests/async/value_handover_test.cpp
+      tests/async/log_and_rethrow_test.cpp
     LIBS toolkit_async)
 
   orvella_test(NAME toolkit_foundation_tests
