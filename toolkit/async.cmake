@@ -8,6 +8,13 @@ target_include_directories(toolkit_foundation PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
 target_compile_features(toolkit_foundation PUBLIC cxx_std_20)
 target_link_libraries(toolkit_foundation PUBLIC Threads::Threads PRIVATE orvella_warnings)
 
+# Scaffolding the tests of every module share (a temporary folder); it needs nothing but the
+# standard library, so that the store's tests may link it as well as the app's.
+add_library(toolkit_test_support STATIC tests/support/temp_dir.cpp)
+target_include_directories(toolkit_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/include)
+target_compile_features(toolkit_test_support PUBLIC cxx_std_20)
+target_link_libraries(toolkit_test_support PRIVATE orvella_warnings)
+
 # The async layer: event loop, clocks, timers, futures, streams, coroutines, errors.
 add_library(toolkit_async STATIC
   src/async/error.cpp
@@ -27,11 +34,13 @@ if(BUILD_TESTING)
       tests/async/stream_test.cpp
       tests/async/coroutine_test.cpp
       tests/async/value_handover_test.cpp
+      tests/async/log_and_rethrow_test.cpp
     LIBS toolkit_async)
 
   orvella_test(NAME toolkit_foundation_tests
     SOURCES
       tests/foundation/text_utils_test.cpp
       tests/foundation/debug_log_test.cpp
-    LIBS toolkit_foundation)
+      tests/support/temp_dir_test.cpp
+    LIBS toolkit_foundation toolkit_test_support)
 endif()

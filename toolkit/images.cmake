@@ -15,7 +15,7 @@ if(BUILD_TESTING AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/testing.cmake)
   file(GLOB _toolkit_images_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/images/*.cpp)
   if(_toolkit_images_tests)
     orvella_test(NAME toolkit_images_tests SOURCES ${_toolkit_images_tests}
-                 LIBS toolkit_images toolkit_testing)
+                 LIBS toolkit_images toolkit_testing toolkit_test_support)
     target_compile_definitions(toolkit_images_tests PRIVATE
       ORVELLA_IMAGES_OUT_DIR="${CMAKE_BINARY_DIR}/images-out"
       ORVELLA_APP_ASSETS_DIR="${PROJECT_SOURCE_DIR}/app")

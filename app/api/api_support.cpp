@@ -4,6 +4,7 @@
 
 #include "constants/fields.h"
 #include "toolkit/async/error.h"
+#include "toolkit/async/log_and_rethrow.h"
 #include "toolkit/foundation/debug_log.h"
 
 namespace app::api_support {
@@ -31,26 +32,33 @@ void logError(std::string_view prefix, const std::exception_ptr& error) {
   toolkit::debugLog(std::string(prefix) + toolkit::describeException(error));
 }
 
+namespace {
+
+// The query of one newest-first page; a request for more without the last shown document is
+// refused with toolkit::Error(argument).
+backend::Query pageQuery(const backend::Query& base, const PageRequest& page,
+                         std::optional<std::int64_t> limit) {
+  backend::Query query = base.orderBy(fields::kTimestamp, /*descending=*/true);
+  if (page.loadMore) {
+    if (!page.userLastDoc) {
+      throw toolkit::Error(toolkit::ErrorKind::argument,
+                           "loading more needs the last document of the shown page");
+    }
+    query = query.startAfterDocument(*page.userLastDoc);
+  }
+  if (limit) query = query.limit(*limit);
+  return query;
+}
+
+}  // namespace
+
 toolkit::Future<backend::QuerySnapshot> readPage(backend::Query base, PageRequest page,
                                                  std::optional<std::int64_t> limit,
                                                  std::string errorPrefix) {
-  std::exception_ptr failure;
-  try {
-    backend::Query query = base.orderBy(fields::kTimestamp, /*descending=*/true);
-    if (page.loadMore) {
-      if (!page.userLastDoc) {
-        throw toolkit::Error(toolkit::ErrorKind::argument,
-                             "loading more needs the last document of the shown page");
-      }
-      query = query.startAfterDocument(*page.userLastDoc);
-    }
-    if (limit) query = query.limit(*limit);
-    co_return co_await query.get();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  logError(errorPrefix, failure);
-  std::rethrow_exception(failure);
+  // A refused request fails the same way, and is logged the same way, as a failed read.
+  toolkit::Future<backend::QuerySnapshot> reading =
+      startedFuture([&] { return pageQuery(base, page, limit).get(); });
+  co_return co_await toolkit::logAndRethrow(errorPrefix, std::move(reading));
 }
 
 toolkit::Future<void> deleteAll(backend::Query query, std::string doneText) {

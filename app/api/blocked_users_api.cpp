@@ -1,12 +1,14 @@
 #include "api/blocked_users_api.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
 #include "api/api_support.h"
 #include "constants/collections.h"
 #include "constants/fields.h"
+#include "toolkit/async/log_and_rethrow.h"
 #include "toolkit/foundation/debug_log.h"
 
 namespace app {
@@ -14,6 +16,11 @@ namespace app {
 namespace {
 
 using api_support::logError;
+using toolkit::Future;
+
+// The debug-log prefixes of a failed block and unblock.
+constexpr const char* kBlockError = "blockUser() -> error: ";
+constexpr const char* kUnblockError = "deleteblock() -> error: ";
 
 backend::Query blockOf(backend::Documents& db, const std::string& blockerId,
                        const std::string& blockedId) {
@@ -29,23 +36,18 @@ const std::string* textAt(const backend::DocumentSnapshot& doc, const char* fiel
 
 toolkit::Future<bool> addBlock(backend::Documents* db, UserModel* userModel, std::string ownId,
                                std::string userId) {
-  std::exception_ptr failure;
-  try {
-    if (co_await api_support::firstMatch(blockOf(*db, ownId, userId))) {
-      toolkit::debugLog("blockUser() -> You already blocked this user");
-      co_return false;
-    }
-    // Awaited, so that "blocked" is never reported (nor counted) for a block that was lost.
-    co_await db->collection(collections::kBlockedUsers)
-        .add(
-            api_support::relation(fields::kBlockedUserId, userId, fields::kBlockedByUserId, ownId));
-  } catch (...) {
-    failure = std::current_exception();
+  Future<std::optional<backend::DocumentSnapshot>> finding =
+      api_support::firstMatch(blockOf(*db, ownId, userId));
+  if (co_await toolkit::logAndRethrow(kBlockError, std::move(finding))) {
+    toolkit::debugLog("blockUser() -> You already blocked this user");
+    co_return false;
   }
-  if (failure) {
-    logError("blockUser() -> error: ", failure);
-    std::rethrow_exception(failure);
-  }
+  // Awaited, so that "blocked" is never reported (nor counted) for a block that was lost.
+  Future<backend::DocumentReference> adding =
+      db->collection(collections::kBlockedUsers)
+          .add(api_support::relation(fields::kBlockedUserId, userId, fields::kBlockedByUserId,
+                                     ownId));
+  co_await toolkit::logAndRethrow(kBlockError, std::move(adding));
   api_support::updateUser(*userModel, api_support::counterChange(fields::kUserTotalBlocked, 1),
                           ownId);
   toolkit::debugLog("blockUser() -> success");
@@ -54,36 +56,26 @@ toolkit::Future<bool> addBlock(backend::Documents* db, UserModel* userModel, std
 
 toolkit::Future<void> removeBlock(backend::Documents* db, UserModel* userModel, std::string ownId,
                                   std::string blockedUserId) {
-  std::exception_ptr failure;
-  try {
-    std::optional<backend::DocumentSnapshot> existing =
-        co_await api_support::firstMatch(blockOf(*db, ownId, blockedUserId));
-    if (!existing) {
-      toolkit::debugLog("deleteblock() -> doc does not exists");
-      co_return;
-    }
-    co_await existing->reference().deleteDocument();
-    api_support::updateUser(*userModel, api_support::counterChange(fields::kUserTotalBlocked, -1),
-                            ownId);
-    toolkit::debugLog("deleteblock() -> success");
+  Future<std::optional<backend::DocumentSnapshot>> finding =
+      api_support::firstMatch(blockOf(*db, ownId, blockedUserId));
+  const std::optional<backend::DocumentSnapshot> existing =
+      co_await toolkit::logAndRethrow(kUnblockError, std::move(finding));
+  if (!existing) {
+    toolkit::debugLog("deleteblock() -> doc does not exists");
     co_return;
-  } catch (...) {
-    failure = std::current_exception();
   }
-  logError("deleteblock() -> error: ", failure);
-  std::rethrow_exception(failure);
+  Future<void> deleting = existing->reference().deleteDocument();
+  co_await toolkit::logAndRethrow(kUnblockError, std::move(deleting));
+  api_support::updateUser(*userModel, api_support::counterChange(fields::kUserTotalBlocked, -1),
+                          ownId);
+  toolkit::debugLog("deleteblock() -> success");
 }
 
 toolkit::Future<bool> findBlock(backend::Query block) {
-  std::exception_ptr failure;
-  try {
-    const backend::QuerySnapshot found = co_await block.get();
-    co_return !found.empty();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  logError("isBlocked() -> error: ", failure);
-  std::rethrow_exception(failure);
+  Future<backend::QuerySnapshot> reading = block.get();
+  const backend::QuerySnapshot found =
+      co_await toolkit::logAndRethrow("isBlocked() -> error: ", std::move(reading));
+  co_return !found.empty();
 }
 
 toolkit::Future<std::set<std::string>> idsBlockedIn(backend::Query ownBlocks) {
@@ -114,7 +106,7 @@ toolkit::Future<bool> BlockedUsersApi::blockUser(std::string userId) {
   try {
     return addBlock(db_, userModel_, api_support::ownId(*userModel_), std::move(userId));
   } catch (...) {
-    logError("blockUser() -> error: ", std::current_exception());
+    logError(kBlockError, std::current_exception());
     return toolkit::Future<bool>::error(std::current_exception());
   }
 }
@@ -123,7 +115,7 @@ toolkit::Future<void> BlockedUsersApi::deleteBlockedUser(std::string blockedUser
   try {
     return removeBlock(db_, userModel_, api_support::ownId(*userModel_), std::move(blockedUserId));
   } catch (...) {
-    logError("deleteblock() -> error: ", std::current_exception());
+    logError(kUnblockError, std::current_exception());
     return toolkit::Future<void>::error(std::current_exception());
   }
 }

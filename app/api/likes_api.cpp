@@ -1,5 +1,6 @@
 #include "api/likes_api.h"
 
+#include <optional>
 #include <utility>
 
 #include "api/api_support.h"
@@ -7,6 +8,7 @@
 #include "constants/fields.h"
 #include "constants/values.h"
 #include "toolkit/async/coroutine.h"
+#include "toolkit/async/log_and_rethrow.h"
 #include "toolkit/foundation/debug_log.h"
 
 namespace app {
@@ -15,6 +17,10 @@ namespace {
 
 using api_support::checkedId;
 using api_support::logError;
+
+// The debug-log prefixes of a failed like and unlike.
+constexpr const char* kLikeError = "updateLikeUser() -> error: ";
+constexpr const char* kUnlikeError = "deleteLike() -> error: ";
 
 backend::Query ownLikeOf(backend::Documents& db, const std::string& ownId,
                          const std::string& likedUserId) {
@@ -41,28 +47,14 @@ toolkit::Future<void> toggleLike(backend::Documents* db, UserModel* userModel,
                                  std::shared_ptr<bool> notifyLikes, std::string ownId,
                                  std::string likedUserId, std::string text,
                                  OutcomeCallback callback, std::string deviceToken) {
-  std::optional<backend::DocumentSnapshot> existing;
-  std::exception_ptr failure;
-  try {
-    existing = co_await api_support::firstMatch(ownLikeOf(*db, ownId, likedUserId));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    logError("updateLikeUser() -> error: ", failure);
-    std::rethrow_exception(failure);
-  }
+  toolkit::Future<std::optional<backend::DocumentSnapshot>> finding =
+      api_support::firstMatch(ownLikeOf(*db, ownId, likedUserId));
+  const std::optional<backend::DocumentSnapshot> existing =
+      co_await toolkit::logAndRethrow(kLikeError, std::move(finding));
 
   if (existing) {
-    try {
-      co_await existing->reference().deleteDocument();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    if (failure) {
-      logError("deleteLike() -> error: ", failure);
-      std::rethrow_exception(failure);
-    }
+    toolkit::Future<void> deleting = existing->reference().deleteDocument();
+    co_await toolkit::logAndRethrow(kUnlikeError, std::move(deleting));
     // The counter is not awaited; a failed update reaches the uncaught-error handler.
     api_support::updateUser(*userModel, api_support::counterChange(fields::kUserTotalLikes, -1),
                             likedUserId);
@@ -71,17 +63,11 @@ toolkit::Future<void> toggleLike(backend::Documents* db, UserModel* userModel,
     co_return;
   }
 
-  try {
-    co_await db->collection(collections::kLikes)
-        .add(api_support::relation(fields::kLikedUserId, likedUserId, fields::kLikedByUserId,
-                                   ownId));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    logError("updateLikeUser() -> error: ", failure);
-    std::rethrow_exception(failure);
-  }
+  toolkit::Future<backend::DocumentReference> adding =
+      db->collection(collections::kLikes)
+          .add(api_support::relation(fields::kLikedUserId, likedUserId, fields::kLikedByUserId,
+                                     ownId));
+  co_await toolkit::logAndRethrow(kLikeError, std::move(adding));
   api_support::updateUser(*userModel, api_support::counterChange(fields::kUserTotalLikes, 1),
                           likedUserId);
   if (callback.onOutcome) callback.onOutcome(true);
@@ -100,7 +86,7 @@ toolkit::Task removeOwnLike(backend::Query ownLike) {
   } catch (...) {
     failure = std::current_exception();
   }
-  logError("deleteLike() -> error: ", failure);
+  logError(kUnlikeError, failure);
 }
 
 }  // namespace
@@ -122,7 +108,7 @@ toolkit::Future<void> LikesApi::updateLikeUser(std::string likedUserId,
                       std::move(likedUserId), std::move(notificationText), std::move(callback),
                       std::move(deviceToken));
   } catch (...) {
-    logError("updateLikeUser() -> error: ", std::current_exception());
+    logError(kLikeError, std::current_exception());
     return toolkit::Future<void>::error(std::current_exception());
   }
 }
@@ -131,7 +117,7 @@ void LikesApi::deleteLike(std::string otherUserId) {
   try {
     removeOwnLike(ownLikeOf(*db_, api_support::ownId(*userModel_), otherUserId));
   } catch (...) {
-    logError("deleteLike() -> error: ", std::current_exception());
+    logError(kUnlikeError, std::current_exception());
   }
 }
 

@@ -13,25 +13,11 @@
 
 #include "store/error.h"
 #include "store/sqlite_document_store.h"
+#include "toolkit/testing/temp_dir.h"
 
 namespace store::testing {
 
-// A fresh folder under the system temp dir, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "store-test-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using ::toolkit::testing::TempDir;
 
 // Collects what a listener delivers, for waiting on from the test thread.
 template <typename Snapshot>

@@ -1,8 +1,6 @@
 #include "tests/support/backend_fixture.h"
 
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
 #include <stdexcept>
 
 #include "constants/collections.h"
@@ -15,57 +13,6 @@
 #include "toolkit/painting/bitmap.h"
 
 namespace app::testing {
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "orvella-app-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-namespace {
-constexpr std::chrono::milliseconds kLongestWait{20};
-}  // namespace
-
-// --- CrossThreadPosts -------------------------------------------------------------------------
-
-struct CrossThreadPosts::Shared {
-  mutable std::mutex mutex;
-  mutable std::condition_variable changed;
-  std::uint64_t posts = 0;
-};
-
-CrossThreadPosts::CrossThreadPosts(toolkit::EventLoop& loop)
-    : loop_(loop), shared_(std::make_shared<Shared>()) {
-  // The loop calls this from the posting thread for a cross-thread post, and from the main
-  // thread when it has work of its own; a wake-up too many only costs one more round.
-  loop_.setWakeUpHandler([shared = shared_](toolkit::TimePoint) {
-    {
-      std::lock_guard lock(shared->mutex);
-      ++shared->posts;
-    }
-    shared->changed.notify_all();
-  });
-}
-
-CrossThreadPosts::~CrossThreadPosts() {
-  loop_.setWakeUpHandler(nullptr);
-}
-
-std::uint64_t CrossThreadPosts::count() const {
-  std::lock_guard lock(shared_->mutex);
-  return shared_->posts;
-}
-
-void CrossThreadPosts::waitBeyond(std::uint64_t seen,
-                                  std::chrono::steady_clock::time_point deadline) const {
-  std::unique_lock lock(shared_->mutex);
-  shared_->changed.wait_until(lock, deadline, [&] { return shared_->posts > seen; });
-}
 
 // --- TestBackend -------------------------------------------------------------------------------
 
@@ -83,25 +30,10 @@ TestBackend::TestBackend(std::unique_ptr<toolkit::EventLoop> ownLoop, toolkit::E
       scope_(std::in_place, *loop_),
       ownPair_(pair ? nullptr : std::make_unique<engine::HeadlessMessengerPair>(*loop_)),
       pair_(pair ? pair : ownPair_.get()),
-      turn_(turn ? std::move(turn) : std::function<bool()>([this] {
-        loop_->runUntilIdle();
-        return false;  // time stands still until advance()
-      })),
-      posts_(*loop_),
-      host_{.messenger = pair_->pluginSide(),
-            .postToMainThread =
-                [loop = loop_](std::function<void()> task) {
-                  loop->postFromAnyThread(std::move(task));
-                },
-            .backendDir = dir_.path()},
-      stores_(std::make_shared<plugins::BackendStores>(dir_.path())),
-      documentsPlugin_(host_, stores_),
-      authPlugin_(host_),
-      corePlugin_(host_, stores_),
-      storagePlugin_(host_, stores_),
-      db(pair_->appSide()),
-      storage(pair_->appSide()),
-      auth(pair_->appSide()) {
+      // Without a turn of its own, a round runs the loop's ready work: time stands still until
+      // advance().
+      pump_(*loop_, std::move(turn)),
+      client_(*loop_, *pair_, dir_.path()) {
   if (ownLoop_) {
     loop_->setUncaughtErrorHandler(
         [this](std::exception_ptr error) { uncaught_.push_back(error); });
@@ -122,39 +54,11 @@ TestBackend::~TestBackend() {
 }
 
 bool TestBackend::pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    const std::uint64_t seen = posts_.count();
-    const bool moreComing = turn_();
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= until) return false;
-    // Otherwise only another thread can make work ready again. The wait is capped so that a
-    // condition on something outside the loop (a file another thread writes) is seen soon.
-    if (!moreComing && !loop_->hasReadyWork()) {
-      posts_.waitBeyond(seen, std::min(until, std::chrono::steady_clock::now() + kLongestWait));
-    }
-  }
+  return pump_.pumpUntil(done, limit);
 }
 
 void TestBackend::settle() {
-  // Quiet three rounds in a row: a reply can start the next write of a chain in the same round,
-  // and a store thread may post a moment after its answer, so a quiet round gives it a
-  // millisecond (ended early by the post).
-  using std::chrono::steady_clock;
-  const auto until = steady_clock::now() + std::chrono::seconds(10);
-  for (int quietRounds = 0; quietRounds < 3;) {
-    const std::uint64_t seen = posts_.count();
-    const bool moreComing = turn_();
-    const bool idle = !loop_->hasReadyWork();
-    if (pair_->pendingCount() == 0 && idle) {
-      ++quietRounds;
-      posts_.waitBeyond(seen, std::min(until, steady_clock::now() + std::chrono::milliseconds(1)));
-    } else {
-      quietRounds = 0;
-      if (!moreComing && idle) posts_.waitBeyond(seen, until);
-    }
-    if (steady_clock::now() >= until) throw std::runtime_error("backend traffic did not settle");
-  }
+  pump_.settle(*pair_);
 }
 
 void TestBackend::advance(toolkit::Duration span) {

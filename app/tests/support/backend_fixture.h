@@ -21,56 +21,21 @@
 #include "backend/auth.h"
 #include "backend/documents.h"
 #include "backend/storage.h"
+#include "backend/testing/backend_client.h"
+#include "backend/testing/loop_pump.h"
 #include "backend/value.h"
 #include "engine/headless/headless_engine.h"
 #include "engine/headless/messenger_pair.h"
 #include "models/user.h"
-#include "plugins/backend/backend_stores.h"
-#include "plugins/backend/core_plugin.h"
-#include "plugins/backend/documents_plugin.h"
-#include "plugins/backend/storage_plugin.h"
-#include "plugins/plugin_host.h"
 #include "toolkit/async/clock.h"
 #include "toolkit/async/event_loop.h"
 #include "toolkit/async/future.h"
 #include "toolkit/painting/color.h"
-#include "toolkit/testing/await_future.h"
+#include "toolkit/testing/temp_dir.h"
 
 namespace app::testing {
 
-// A fresh folder under the system temp folder, removed with its contents afterwards.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// Counts the posts other threads make to one loop, so that the main thread can block until the
-// next one instead of sleeping. Thread-safe.
-class CrossThreadPosts {
- public:
-  // Installs itself as `loop`'s wake-up handler; removes it when destroyed.
-  explicit CrossThreadPosts(toolkit::EventLoop& loop);
-  ~CrossThreadPosts();
-  CrossThreadPosts(const CrossThreadPosts&) = delete;
-  CrossThreadPosts& operator=(const CrossThreadPosts&) = delete;
-
-  // Posts counted so far.
-  std::uint64_t count() const;
-  // Blocks until more than `seen` posts were counted or `deadline` passed.
-  void waitBeyond(std::uint64_t seen, std::chrono::steady_clock::time_point deadline) const;
-
- private:
-  struct Shared;
-  toolkit::EventLoop& loop_;
-  std::shared_ptr<Shared> shared_;
-};
+using ::toolkit::testing::TempDir;
 
 // Where seeded users' photo links point: a closed port on this machine, so a screen that draws
 // them shows its error image without reaching any other host.
@@ -96,7 +61,7 @@ class TestBackend {
   // Messages on the channels not yet answered, both directions.
   int pendingMessages() const { return pair_->pendingCount(); }
   // The app end of the messenger the clients use (for clients a test makes itself).
-  engine::BinaryMessenger& appMessenger() { return pair_->appSide(); }
+  engine::BinaryMessenger& appMessenger() { return client_.appMessenger(); }
 
   // --- Driving the loop --------------------------------------------------------------------
   // Runs the loop's ready work until `done`, blocking between rounds until another thread (the
@@ -114,8 +79,7 @@ class TestBackend {
   // The future's value, or its error rethrown; throws when it never completes.
   template <class T>
   T await(toolkit::Future<T> future) {
-    return toolkit::testing::awaitFuture(
-        std::move(future), [this](const std::function<bool()>& done) { return pumpUntil(done); });
+    return pump_.await(std::move(future));
   }
 
   // The error the future fails with; throws std::runtime_error when it succeeds.
@@ -175,19 +139,13 @@ class TestBackend {
   int photos_ = 0;
   std::unique_ptr<engine::HeadlessMessengerPair> ownPair_;
   engine::HeadlessMessengerPair* pair_;
-  std::function<bool()> turn_;
-  CrossThreadPosts posts_;
-  plugins::PluginHost host_;
-  std::shared_ptr<plugins::BackendStores> stores_;
-  plugins::DocumentsPlugin documentsPlugin_;
-  plugins::AuthPlugin authPlugin_;
-  plugins::CorePlugin corePlugin_;
-  plugins::StoragePlugin storagePlugin_;
+  backend::testing::LoopPump pump_;
+  backend::testing::BackendClient client_;
 
  public:
-  backend::Documents db;
-  backend::Storage storage;
-  backend::Auth auth;
+  backend::Documents& db = client_.db;
+  backend::Storage& storage = client_.storage;
+  backend::Auth& auth = client_.auth;
 };
 
 // A GoogleTest fixture holding one TestBackend.

@@ -2,13 +2,14 @@
 
 #include <memory>
 
+#include "engine/headless/messenger_pair.h"
 #include "packages/os/image_picker.h"
 #include "packages/os/share.h"
 #include "packages/os/url_launcher.h"
 #include "plugins/os/os_plugins.h"
 #include "plugins/os/testing/fake_os_services.h"
-#include "plugins/os/testing/loop_messenger_pair.h"
 #include "settle.h"
+#include "toolkit/async/event_loop.h"
 
 namespace packages::os {
 namespace {
@@ -21,8 +22,8 @@ class OsClientsTest : public ::testing::Test {
  protected:
   toolkit::EventLoop loop;
   toolkit::LoopScope scope{loop};
-  fakes::LoopMessengerPair pair{loop};
-  plugins::PluginHost host{.messenger = pair.native(), .postToMainThread = [this](auto task) {
+  engine::HeadlessMessengerPair pair{loop};
+  plugins::PluginHost host{.messenger = pair.pluginSide(), .postToMainThread = [this](auto task) {
                              loop.postFromAnyThread(std::move(task));
                            }};
   std::shared_ptr<fakes::FakeFileDialog> dialog = std::make_shared<fakes::FakeFileDialog>();
@@ -32,7 +33,7 @@ class OsClientsTest : public ::testing::Test {
 
 TEST_F(OsClientsTest, GalleryOpensTheFileDialogFilteredToImages) {
   plugins::os::FileSelectorPlugin plugin(host, dialog);
-  ImagePicker picker(pair.app());
+  ImagePicker picker(pair.appSide());
 
   dialog->answer = "/home/me/photo.webp";
   const auto& picked = testing::settle(loop, picker.pickImage(ImageSource::gallery));
@@ -56,15 +57,15 @@ TEST_F(OsClientsTest, GalleryOpensTheFileDialogFilteredToImages) {
 
 TEST_F(OsClientsTest, CameraFailsWithoutAskingThePlugin) {
   plugins::os::FileSelectorPlugin plugin(host, dialog);
-  ImagePicker picker(pair.app());
+  ImagePicker picker(pair.appSide());
   EXPECT_EQ(testing::failureKind(loop, picker.pickImage(ImageSource::camera)),
             ErrorKind::unsupported);
   EXPECT_TRUE(dialog->requests.empty());
 }
 
 TEST_F(OsClientsTest, AMissingPluginFailsAsUnsupported) {
-  ImagePicker picker(pair.app());
-  Share share(pair.app());
+  ImagePicker picker(pair.appSide());
+  Share share(pair.appSide());
   EXPECT_EQ(testing::failureKind(loop, picker.pickImage(ImageSource::gallery)),
             ErrorKind::unsupported);
   EXPECT_EQ(testing::failureKind(loop, share.share("x")), ErrorKind::unsupported);
@@ -72,7 +73,7 @@ TEST_F(OsClientsTest, AMissingPluginFailsAsUnsupported) {
 
 TEST_F(OsClientsTest, UrlLauncherChecksAndOpens) {
   plugins::os::UrlLauncherPlugin plugin(host, opener);
-  UrlLauncher launcher(pair.app());
+  UrlLauncher launcher(pair.appSide());
 
   EXPECT_TRUE(testing::settle(loop, launcher.canLaunchUrl("https://example.com/privacy")).value());
   EXPECT_FALSE(testing::settle(loop, launcher.canLaunchUrl("not a url")).value());
@@ -91,7 +92,7 @@ TEST_F(OsClientsTest, UrlLauncherChecksAndOpens) {
 
 TEST_F(OsClientsTest, ShareHandsTheTextToTheClipboard) {
   plugins::os::SharePlugin plugin(host, clipboard);
-  Share share(pair.app());
+  Share share(pair.appSide());
   EXPECT_FALSE(testing::settle(loop, share.share("Try this app: https://example.com")).hasError());
   EXPECT_EQ(clipboard->text, "Try this app: https://example.com");
 

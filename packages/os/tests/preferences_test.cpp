@@ -8,6 +8,7 @@
 
 #include "settle.h"
 #include "toolkit/foundation/debug_log.h"
+#include "toolkit/testing/temp_dir.h"
 
 namespace packages::os {
 namespace {
@@ -27,13 +28,7 @@ void writeFile(const fs::path& file, const std::string& text) {
 
 class PreferencesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "orvella-prefs-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    file = SharedPreferences::defaultFile(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override { file = SharedPreferences::defaultFile(dir); }
 
   bool written(const toolkit::Future<bool>& future) {
     const auto& state = testing::settle(loop, future);
@@ -42,7 +37,8 @@ class PreferencesTest : public ::testing::Test {
 
   toolkit::EventLoop loop;
   toolkit::LoopScope scope{loop};
-  fs::path dir;
+  toolkit::testing::TempDir temp{"orvella-prefs"};
+  fs::path dir = temp.path();
   fs::path file;
 };
 

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "temp_dir.h"
 #include "toolkit/async/error.h"
+#include "toolkit/testing/temp_dir.h"
 
 namespace packages::pickers {
 namespace {
@@ -81,7 +81,7 @@ TEST(CountryTable, SortedByEnglishName) {
 }
 
 TEST(CountryTable, MissingCatalogsLeaveEnglishNames) {
-  pickers_test::TempDir dir;
+  toolkit::testing::TempDir dir;
   const auto iso = dir.write("iso.json", R"({"3166-1": [
       {"alpha_2": "TH", "flag": "F", "name": "Thailand"},
       {"alpha_2": "BO", "name": "Bolivia, Plurinational State of", "common_name": "Bolivia"},
@@ -97,7 +97,7 @@ TEST(CountryTable, MissingCatalogsLeaveEnglishNames) {
 }
 
 TEST(CountryTable, UnreadableOrMalformedIsoTableIsAnError) {
-  pickers_test::TempDir dir;
+  toolkit::testing::TempDir dir;
   struct Case {
     const char* name;
     std::filesystem::path file;

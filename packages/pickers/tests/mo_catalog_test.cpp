@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "temp_dir.h"
 #include "toolkit/async/error.h"
+#include "toolkit/testing/temp_dir.h"
 
 namespace packages::pickers {
 namespace {
@@ -94,7 +94,7 @@ TEST(MoCatalog, RefusesDamagedFiles) {
 }
 
 TEST(MoCatalog, LoadsFilesAndReportsMissingOnes) {
-  pickers_test::TempDir dir;
+  toolkit::testing::TempDir dir;
   const auto file = dir.write("th.mo", makeMo(kThai));
   EXPECT_EQ(MoCatalog::load(file).translate("Thailand"), "ไทย");
   try {

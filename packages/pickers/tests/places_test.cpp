@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.h"
 #include "toolkit/async/error.h"
+#include "toolkit/testing/temp_dir.h"
 
 namespace packages::pickers {
 namespace {
@@ -76,7 +76,7 @@ TEST(PlaceTable, OrdersByDistanceFromTheStartPosition) {
 }
 
 TEST(PlaceTable, SkipsMalformedLinesAndFallsBackToTheOtherTable) {
-  pickers_test::TempDir dir;
+  toolkit::testing::TempDir dir;
   const CountryTable& countries = CountryTable::system();
   const auto zone1970 = dir.write("zone1970.tab",
                                   "# comment\n"

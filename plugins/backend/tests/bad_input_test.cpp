@@ -20,6 +20,7 @@
 #include "plugins/backend/documents_plugin.h"
 #include "plugins/backend/storage_plugin.h"
 #include "toolkit/async/event_loop.h"
+#include "toolkit/testing/temp_dir.h"
 
 namespace plugins {
 namespace {
@@ -33,10 +34,7 @@ using engine::EncodableValue;
 class BadInputTest : public ::testing::Test {
  protected:
   BadInputTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvella-plugins-XXXXXX");
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
-    stores_ = std::make_shared<BackendStores>(dir_);
+    stores_ = std::make_shared<BackendStores>(dir_.path());
     documents_.emplace(host_, stores_);
     storage_.emplace(host_, stores_);
     core_.emplace(host_, stores_);
@@ -46,8 +44,6 @@ class BadInputTest : public ::testing::Test {
     storage_.reset();
     core_.reset();
     stores_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   struct Answer {
@@ -115,7 +111,7 @@ class BadInputTest : public ::testing::Test {
                    .postToMainThread = [this](std::function<void()> task) {
                      loop_.postFromAnyThread(std::move(task));
                    }};
-  std::filesystem::path dir_;
+  toolkit::testing::TempDir dir_{"orvella-plugins"};
   std::shared_ptr<BackendStores> stores_;
   std::optional<DocumentsPlugin> documents_;
   std::optional<StoragePlugin> storage_;

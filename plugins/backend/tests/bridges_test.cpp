@@ -16,6 +16,7 @@
 #include "engine/task_runner.h"
 #include "plugins/backend/backend_bridges.h"
 #include "toolkit/async/event_loop.h"
+#include "toolkit/testing/temp_dir.h"
 
 namespace plugins {
 namespace {
@@ -24,9 +25,8 @@ using engine::EncodableMap;
 using engine::EncodableValue;
 
 TEST(BackendBridges, AnswerThroughTheRegistrarsTaskRunner) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "orvella-bridges-XXXXXX");
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path dir = pattern;
+  const toolkit::testing::TempDir temp("orvella-bridges");
+  const std::filesystem::path& dir = temp.path();
 
   toolkit::EventLoop loop;
   toolkit::LoopScope scope(loop);
@@ -77,8 +77,6 @@ TEST(BackendBridges, AnswerThroughTheRegistrarsTaskRunner) {
   while (!empty)
     loop.runUntilIdle();
   EXPECT_TRUE(*empty);
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace

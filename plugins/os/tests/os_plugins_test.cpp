@@ -6,10 +6,11 @@
 
 #include "contract/errors.h"
 #include "contract/os.h"
+#include "engine/headless/messenger_pair.h"
 #include "engine/messaging/method_channel.h"
 #include "plugins/os/os_plugins.h"
 #include "plugins/os/testing/fake_os_services.h"
-#include "plugins/os/testing/loop_messenger_pair.h"
+#include "toolkit/async/event_loop.h"
 
 namespace plugins::os {
 namespace {
@@ -30,7 +31,7 @@ class OsPluginsTest : public ::testing::Test {
  protected:
   Outcome call(const char* channel, const std::string& method, EncodableValue args = {}) {
     Outcome outcome;
-    engine::MethodChannel(pair.app(), channel)
+    engine::MethodChannel(pair.appSide(), channel)
         .invokeMethod(method, args,
                       {.onSuccess = [&](const EncodableValue& v) { outcome.value = v; },
                        .onError = [&](const engine::MethodError& e) { outcome.error = e; },
@@ -42,8 +43,8 @@ class OsPluginsTest : public ::testing::Test {
 
   toolkit::EventLoop loop;
   toolkit::LoopScope scope{loop};
-  testing::LoopMessengerPair pair{loop};
-  PluginHost host{.messenger = pair.native(), .postToMainThread = [this](auto task) {
+  engine::HeadlessMessengerPair pair{loop};
+  PluginHost host{.messenger = pair.pluginSide(), .postToMainThread = [this](auto task) {
                     loop.postFromAnyThread(std::move(task));
                   }};
 };
@@ -132,7 +133,7 @@ TEST_F(OsPluginsTest, FileSelectorAllowsOneDialogAtATime) {
   std::optional<engine::MethodError> secondError;
   // The real dialog spins a nested message loop; a call arriving meanwhile must be turned away.
   dialog->onOpen = [&] {
-    engine::MethodChannel(pair.app(), contract::os::kFileSelector)
+    engine::MethodChannel(pair.appSide(), contract::os::kFileSelector)
         .invokeMethod("openFile", imageRequest({"jpg"}),
                       {.onError = [&](const engine::MethodError& e) { secondError = e; }});
     loop.runUntilIdle();
@@ -192,8 +193,8 @@ TEST_F(OsPluginsTest, MalformedMessagesAndUnknownMethodsNeverReachTheSystem) {
   for (const char* channel : {contract::os::kFileSelector, contract::os::kGeolocation,
                               contract::os::kShare, contract::os::kUrlLauncher}) {
     std::optional<engine::ByteBuffer> reply;
-    pair.app().send(channel, engine::ByteBuffer{0xff, 0x07, 0x01},
-                    [&](const engine::ByteBuffer& bytes) { reply = bytes; });
+    pair.appSide().send(channel, engine::ByteBuffer{0xff, 0x07, 0x01},
+                        [&](const engine::ByteBuffer& bytes) { reply = bytes; });
     loop.runUntilIdle();
     ASSERT_TRUE(reply && !reply->empty()) << channel;
     EXPECT_TRUE(engine::standard_codec::decodeEnvelope(*reply).error) << channel;

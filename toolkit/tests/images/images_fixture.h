@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/painting/bitmap.h"
+#include "toolkit/testing/temp_dir.h"
 #include "toolkit/testing/widget_tester.h"
 
 namespace images_test {
@@ -121,27 +122,7 @@ class LocalHttpServer {
   std::thread thread_;
 };
 
-// A folder removed with the object.
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "orvella-images-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  void write(const std::string& rel, const std::string& content) const {
-    std::filesystem::create_directories((path_ / rel).parent_path());
-    std::ofstream(path_ / rel, std::ios::binary) << content;
-  }
-
- private:
-  std::filesystem::path path_;
-};
+using ::toolkit::testing::TempDir;
 
 inline std::string readFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);

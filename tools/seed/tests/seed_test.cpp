@@ -10,6 +10,7 @@
 #include "store/sqlite_document_store.h"
 #include "synthetic.h"
 #include "toolkit/async/event_loop.h"
+#include "toolkit/testing/temp_dir.h"
 
 namespace seed {
 namespace {
@@ -26,8 +27,8 @@ TEST(GeohashTest, KnownPoints) {
 }
 
 TEST(SeedTest, SeedsQueryableUsersWithPhotosAndActivity) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "seed-test-XXXXXX").string();
-  std::filesystem::path dir = mkdtemp(tmpl.data());
+  const toolkit::testing::TempDir temp("seed-test");
+  const std::filesystem::path& dir = temp.path();
   {
     auto db = store::SqliteDocumentStore::open(dir);
     auto files = store::LocalFileStore::open(dir);
@@ -59,25 +60,19 @@ TEST(SeedTest, SeedsQueryableUsersWithPhotosAndActivity) {
         .orderBy = store::OrderBy{store::FieldPath::parse("user_geo_point.geohash")}};
     EXPECT_GT(db->count(discover), 30);
   }
-  std::filesystem::remove_all(dir);
 }
 
 // A backend of a few users without photos, in a folder removed afterwards.
 class StartStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "seed-state-XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
     db = store::SqliteDocumentStore::open(dir / "backend");
     SeedOptions options;
     options.users = 4;
     seedBackend(*db, nullptr, options);
     prefsFile = dir / "prefs" / "shared_preferences.json";
   }
-  void TearDown() override {
-    db.reset();
-    std::filesystem::remove_all(dir);
-  }
+  void TearDown() override { db.reset(); }
   store::Map user(int n) {
     return db->get(store::CollectionPath::parse("Users").doc(seededUserId(1, n))).data;
   }
@@ -85,7 +80,9 @@ class StartStateTest : public ::testing::Test {
     return packages::os::SharedPreferences::open(prefsFile);
   }
 
-  std::filesystem::path dir, prefsFile;
+  toolkit::testing::TempDir temp{"seed-state"};
+  std::filesystem::path dir = temp.path();
+  std::filesystem::path prefsFile;
   std::unique_ptr<store::SqliteDocumentStore> db;
   toolkit::EventLoop loop;
   toolkit::LoopScope scope{loop};
