@@ -251,11 +251,12 @@ TEST_F(ChatScreenTest, APickedFileThatIsNoPictureIsRefusedAndNothingIsSentOrLost
   tester().tap(find::text("Gallery"));
 
   // A dialog over the sheet says so; closing it leaves the sheet for another choice.
-  ASSERT_TRUE(pumpUntilFound(find::text(kNotAnImageMessage)));
+  ASSERT_TRUE(pumpUntilFound(find::text("This file is not an image. Please choose a photo.")));
   EXPECT_THAT(routeKinds(), ElementsAre(RouteKind::page, RouteKind::page, RouteKind::bottomSheet,
                                         RouteKind::dialog));
   tester().tap(find::text("OK"));
-  ASSERT_TRUE(pumpUntil([&] { return !find::text(kNotAnImageMessage).exists(); }));
+  ASSERT_TRUE(pumpUntil(
+      [&] { return !find::text("This file is not an image. Please choose a photo.").exists(); }));
   EXPECT_THAT(routeKinds(), ElementsAre(RouteKind::page, RouteKind::page, RouteKind::bottomSheet));
   // Nothing went up, nothing was written, the half-typed message stays.
   EXPECT_FALSE(fs::exists(backend().dir() / "files" / "uploads"));

@@ -237,9 +237,10 @@ TEST_F(SignUpScreenTest, APickedFileThatIsNoPictureIsRefusedAndTheFormKeepsWhatW
   tester().tap(find::byKey(valueKey("sign_up_photo")));
   ASSERT_TRUE(pumpUntilFound(find::text("Gallery")));
   tester().tap(find::text("Gallery"));
-  ASSERT_TRUE(pumpUntilFound(find::text(kNotAnImageMessage)));
+  ASSERT_TRUE(pumpUntilFound(find::text("This file is not an image. Please choose a photo.")));
   tester().tap(find::text("OK"));
-  ASSERT_TRUE(pumpUntil([&] { return !find::text(kNotAnImageMessage).exists(); }));
+  ASSERT_TRUE(pumpUntil(
+      [&] { return !find::text("This file is not an image. Please choose a photo.").exists(); }));
   EXPECT_FALSE(form().photo().has_value());
   EXPECT_TRUE(find::text("Gallery").exists()) << "the sheet stays for another choice";
   EXPECT_EQ(typed("sign_up_fullname"), "  Ada Lovelace ");

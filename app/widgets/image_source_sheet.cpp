@@ -54,7 +54,7 @@ void handOverIfPicture(ImageLoader& loader, std::filesystem::path file,
         if (handOver) {
           callback(file);
         } else if (BuildContext* context = navigatorKey.currentContext()) {
-          (void)errorDialog(*context, kNotAnImageMessage);
+          (void)errorDialog(*context, AppLocalizations::of(*context).translate(kNotAnImageKey));
         }
       });
 }

@@ -4,7 +4,7 @@
 // open-file dialog) or the camera. Callers open it as a modal bottom sheet with a transparent
 // background and close it themselves once they have used the file; the sheet never closes
 // itself after a pick. A picked file whose bytes are no picture is not handed on: an error
-// dialog over the sheet says so (kNotAnImageMessage) and the sheet stays open. A file that
+// dialog over the sheet says so (the text of kNotAnImageKey) and the sheet stays open. A file that
 // cannot be read at all is handed on; the caller's own read of it fails and says so.
 
 #include <filesystem>
@@ -16,8 +16,8 @@
 
 namespace app {
 
-// Shown when the picked file is not a picture the app can show.
-inline constexpr char kNotAnImageMessage[] = "This file is not an image. Please choose a photo.";
+// The string key of what is shown when the picked file is not a picture the app can show.
+inline constexpr char kNotAnImageKey[] = "this_file_is_not_an_image";
 
 class ImageSourceSheet final : public toolkit::StatelessWidget {
  public:
