@@ -9,8 +9,9 @@
 //                every page frame shows its photos at once.
 //                range(1) = 1: the decoded photos are dropped before each page, so every page
 //                decodes its own (as a list of users with photos of their own does): the page
-//                frame shows placeholders, and the frame after the decodes (photo_mean_ms,
-//                photo_slowest_ms) shows the photos.
+//                frame shows placeholders, and the frame after the decodes shows the photos:
+//                photo_frames (pages whose cards asked for photos), photo_mean_ms,
+//                photo_slowest_ms.
 //   wheel        one wheel notch near the end of a list holding every record, and its frame
 //
 // Run in Release: people_list_bench --benchmark_repetitions=5
@@ -119,9 +120,10 @@ bool nextPage(ScreenHarness& harness) {
 }
 
 // Runs the loop alone, no frames, until `done`: store and image workers post meanwhile. False
-// after ten seconds of real time.
-bool runLoopUntil(ScreenHarness& harness, const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+// after `limit` of real time.
+bool runLoopUntil(ScreenHarness& harness, const std::function<bool()>& done,
+                  std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
     harness.tester().loop().runUntilIdle();
@@ -131,11 +133,15 @@ bool runLoopUntil(ScreenHarness& harness, const std::function<bool()>& done) {
 }
 
 // Runs the loop until the image loader has decoded something and then nothing more for a
-// while: the photos a page asked for are in, ready for the next frame.
+// while: the photos a page asked for are in, ready for the next frame. False when nothing was
+// decoded (the page's cards lie beyond what the list builds, and ask for no photo yet).
 bool waitForDecodes(ScreenHarness& harness) {
   ImageLoader& loader = *ImageLoader::shared();
   const int before = loader.stats().decodes;
-  if (!runLoopUntil(harness, [&] { return loader.stats().decodes > before; })) return false;
+  if (!runLoopUntil(
+          harness, [&] { return loader.stats().decodes > before; }, std::chrono::seconds(2))) {
+    return false;
+  }
   for (int last = -1; last != loader.stats().decodes;) {
     last = loader.stats().decodes;
     const auto quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
@@ -178,10 +184,7 @@ void BM_PageFrame(benchmark::State& state) {
     slowest = std::max(slowest, ms);
     if (ownPhotos) {
       // The frame in which the page's photos, decoded meanwhile, replace their placeholders.
-      if (!waitForDecodes(*harness)) {
-        state.SkipWithError("the photos never came");
-        break;
-      }
+      if (!waitForDecodes(*harness)) continue;
       const double photoMs = drawTimed(engine);
       photoTotal += photoMs;
       photoSlowest = std::max(photoSlowest, photoMs);
@@ -189,6 +192,7 @@ void BM_PageFrame(benchmark::State& state) {
     }
   }
   state.counters["slowest_ms"] = slowest;
+  state.counters["photo_frames"] = photoFrames;
   state.counters["photo_mean_ms"] = photoFrames > 0 ? photoTotal / photoFrames : 0;
   state.counters["photo_slowest_ms"] = photoSlowest;
   state.counters["cards"] = find::byType<app::ProfileCard>().count();
