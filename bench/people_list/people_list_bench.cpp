@@ -1,9 +1,17 @@
 // The visits list (one of the four people lists, which share their paging and grid) over a
 // temporary store holding `range(0)` visits of as many users, their photos stored files:
 //
-//   page frame   scrolled to the end, the next page of 20 read and in place (not measured),
-//                then the frame of the grid with that page: build, layout and paint. One
-//                iteration per page, to the end of the list; slowest_ms is the slowest frame.
+//   page frame   (main thread CPU time) scrolled to the end, the next page of 20 read (not
+//                measured), then the frame in which those records join the grid: build,
+//                layout and paint, as the user sees it. One iteration per page, to the end of
+//                the list; slowest_ms is the slowest page frame.
+//                range(1) = 0: the users share 24 photos, decoded once for the first page, so
+//                every page frame shows its photos at once.
+//                range(1) = 1: the decoded photos are dropped before each page, so every page
+//                decodes its own (as a list of users with photos of their own does): the page
+//                frame shows placeholders, and the frame after the decodes shows the photos:
+//                photo_frames (pages whose cards asked for photos), photo_mean_ms,
+//                photo_slowest_ms.
 //   wheel        one wheel notch near the end of a list holding every record, and its frame
 //
 // Run in Release: people_list_bench --benchmark_repetitions=5
@@ -13,8 +21,11 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_support.h"
@@ -24,6 +35,7 @@
 #include "screens/people_list.h"
 #include "screens/profile_visits_screen.h"
 #include "tests/support/screen_fixture.h"
+#include "toolkit/images/image_view.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/widgets/rendering/box.h"
 #include "widgets/profile_card.h"
@@ -101,24 +113,82 @@ bool nextPage(ScreenHarness& harness) {
   return moved;
 }
 
+// Runs the loop alone, no frames, until `done`: store and image workers post meanwhile. False
+// after `limit` of real time.
+bool runLoopUntil(ScreenHarness& harness, const std::function<bool()>& done,
+                  std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    harness.tester().loop().runUntilIdle();
+    if (!done()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
+}
+
+// Runs the loop until the image loader has decoded something and then nothing more for a
+// while: the photos a page asked for are in, ready for the next frame. False when nothing was
+// decoded (the page's cards lie beyond what the list builds, and ask for no photo yet).
+bool waitForDecodes(ScreenHarness& harness) {
+  ImageLoader& loader = *ImageLoader::shared();
+  const int before = loader.stats().decodes;
+  if (!runLoopUntil(
+          harness, [&] { return loader.stats().decodes > before; }, std::chrono::seconds(2))) {
+    return false;
+  }
+  for (int last = -1; last != loader.stats().decodes;) {
+    last = loader.stats().decodes;
+    const auto quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    runLoopUntil(harness, [&] {
+      return loader.stats().decodes != last || std::chrono::steady_clock::now() > quiet;
+    });
+  }
+  harness.tester().loop().runUntilIdle();
+  return true;
+}
+
+double drawTimed(engine::HeadlessEngine& engine) {
+  const double start = threadCpuMs();
+  engine.drawFrame();
+  return threadCpuMs() - start;
+}
+
 void BM_PageFrame(benchmark::State& state) {
   auto harness = seededHarness(static_cast<int>(state.range(0)));
+  const bool ownPhotos = state.range(1) != 0;
   harness->pumpUntil([] { return shown() > 0; });
   engine::HeadlessEngine& engine = harness->tester().engine();
-  double slowest = 0;
+  double slowest = 0, photoTotal = 0, photoSlowest = 0;
+  int photoFrames = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    if (!nextPage(*harness)) {
+    app::PeopleListState& list = listState();
+    const std::size_t before = shown();
+    harness->tester().pump();
+    if (ownPhotos) ImageLoader::shared()->clearMemoryCache();
+    const auto& controller = list.scrollController();
+    controller->jumpTo(0);
+    controller->jumpTo(controller->position().maxScrollExtent());
+    engine.drawFrame();  // the list at its end, asking for the next page
+    if (!runLoopUntil(*harness, [&] { return !list.pageInFlight(0) && shown() > before; })) {
       state.SkipWithError("the next page never came");
       break;
     }
-    state.ResumeTiming();
-    const double start = threadCpuMs();
-    listState().setState();
-    engine.drawFrame();
-    slowest = std::max(slowest, threadCpuMs() - start);
+    const double ms = drawTimed(engine);
+    state.SetIterationTime(ms / 1e3);
+    slowest = std::max(slowest, ms);
+    if (ownPhotos) {
+      // The frame in which the page's photos, decoded meanwhile, replace their placeholders.
+      if (!waitForDecodes(*harness)) continue;
+      const double photoMs = drawTimed(engine);
+      photoTotal += photoMs;
+      photoSlowest = std::max(photoSlowest, photoMs);
+      ++photoFrames;
+    }
   }
   state.counters["slowest_ms"] = slowest;
+  state.counters["photo_frames"] = photoFrames;
+  state.counters["photo_mean_ms"] = photoFrames > 0 ? photoTotal / photoFrames : 0;
+  state.counters["photo_slowest_ms"] = photoSlowest;
   state.counters["cards"] = find::byType<app::ProfileCard>().count();
 }
 
@@ -149,7 +219,9 @@ const int kRecords = smokeRun() ? 45 : 1000;
 
 // Every page after the first once, to the end of the list.
 BENCHMARK(BM_PageFrame)
-    ->Arg(kRecords)
+    ->Args({kRecords, 0})
+    ->Args({kRecords, 1})
+    ->UseManualTime()
     ->Iterations((kRecords + 19) / 20 - 1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WheelNearTheEnd)->Arg(kRecords)->Unit(benchmark::kMillisecond);

@@ -29,7 +29,6 @@ void initCurlOnce() {
 struct Transfer {
   std::vector<uint8_t> body;
   std::size_t maxBytes;
-  const std::atomic<bool>* stop;
   bool tooLarge = false;
 };
 
@@ -44,22 +43,50 @@ size_t onData(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<Transfer*>(user)->stop->load() ? 1 : 0;
-}
-
 struct CurlDeleter {
   void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct MultiDeleter {
+  void operator()(CURLM* m) const { curl_multi_cleanup(m); }
 };
 
 }  // namespace
 
+// A transfer's multi handle, known to its TransferStop while it may wait in curl_multi_poll.
+class WaitingTransfer {
+ public:
+  WaitingTransfer(TransferStop& stop, CURLM* multi) : stop_(stop), multi_(multi) {
+    std::lock_guard lock(stop_.mutex_);
+    stop_.waiting_.push_back(multi_);
+  }
+  ~WaitingTransfer() {
+    std::lock_guard lock(stop_.mutex_);
+    std::erase(stop_.waiting_, static_cast<void*>(multi_));
+  }
+  WaitingTransfer(const WaitingTransfer&) = delete;
+  WaitingTransfer& operator=(const WaitingTransfer&) = delete;
+
+ private:
+  TransferStop& stop_;
+  CURLM* multi_;
+};
+
+void TransferStop::stop() {
+  stopped_ = true;
+  // A wake-up also reaches a poll that starts after it, so a transfer that checked the flag
+  // just before it was set does not sleep through it.
+  std::lock_guard lock(mutex_);
+  for (void* multi : waiting_)
+    curl_multi_wakeup(static_cast<CURLM*>(multi));
+}
+
 std::vector<uint8_t> httpGet(const std::string& url, std::chrono::seconds timeout,
-                             std::size_t maxBytes, const std::atomic<bool>& stop) {
+                             std::size_t maxBytes, TransferStop& stop) {
   initCurlOnce();
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-  if (!curl) throw Error(ErrorKind::io, "cannot start a transfer for " + url);
-  Transfer t{.body = {}, .maxBytes = maxBytes, .stop = &stop};
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  if (!curl || !multi) throw Error(ErrorKind::io, "cannot start a transfer for " + url);
+  Transfer t{.body = {}, .maxBytes = maxBytes};
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   // Only web URLs may be fetched, also after a redirect: a server must not be able to point
@@ -74,12 +101,28 @@ std::vector<uint8_t> httpGet(const std::string& url, std::chrono::seconds timeou
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxBytes));
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onData);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
   curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
-  const CURLcode rc = curl_easy_perform(c);
-  if (stop.load()) throw Error(ErrorKind::cancelled, "image loading stopped: " + url);
+  // Driven here rather than by curl_easy_perform, so that stop() can wake the wait for the
+  // server at once: a closing program must not sit out a silent server.
+  curl_multi_add_handle(multi.get(), c);
+  CURLcode rc = CURLE_OK;
+  {
+    WaitingTransfer waiting(stop, multi.get());
+    int running = 1;
+    while (running > 0 && !stop.stopped()) {
+      if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+        rc = CURLE_FAILED_INIT;
+        break;
+      }
+      if (running > 0) curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+    }
+  }
+  int queued = 0;
+  while (CURLMsg* msg = curl_multi_info_read(multi.get(), &queued)) {
+    if (msg->msg == CURLMSG_DONE && msg->easy_handle == c) rc = msg->data.result;
+  }
+  curl_multi_remove_handle(multi.get(), c);
+  if (stop.stopped()) throw Error(ErrorKind::cancelled, "image loading stopped: " + url);
   if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
     throw Error(ErrorKind::io, "image at " + url + " is larger than the download limit");
   }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,11 +15,26 @@
 
 namespace toolkit::images_detail {
 
+// Stops the downloads of several threads at once: after stop(), every httpGet given this object
+// ends promptly, also one waiting on a server that does not answer, instead of at its timeout.
+// Thread-safe.
+class TransferStop {
+ public:
+  void stop();
+  bool stopped() const { return stopped_.load(); }
+
+ private:
+  friend class WaitingTransfer;
+  std::atomic<bool> stopped_{false};
+  std::mutex mutex_;
+  std::vector<void*> waiting_;  // the curl multi handles of the transfers in flight
+};
+
 // Downloads an http or https URL (redirects followed, but only to http or https). Throws
 // Error(notFound) for HTTP 404 and 410, Error(io) for other failures and statuses, and
-// Error(cancelled) once `stop` is set.
+// Error(cancelled) once `stop` is stopped.
 std::vector<uint8_t> httpGet(const std::string& url, std::chrono::seconds timeout,
-                             std::size_t maxBytes, const std::atomic<bool>& stop);
+                             std::size_t maxBytes, TransferStop& stop);
 
 // The disk cache file of a URL: a SHA-256 of the URL, so no part of the URL reaches the path.
 std::filesystem::path diskCachePath(const std::filesystem::path& folder, const std::string& url);

@@ -98,9 +98,9 @@ struct ImageLoader::Impl : std::enable_shared_from_this<ImageLoader::Impl> {
   }
 
   void shutdown() {
+    stop.stop();  // downloads in flight end now
     {
       std::lock_guard lock(mutex);
-      stop = true;
       queue.clear();
     }
     wake.notify_all();
@@ -114,8 +114,8 @@ struct ImageLoader::Impl : std::enable_shared_from_this<ImageLoader::Impl> {
       std::function<void()> job;
       {
         std::unique_lock lock(mutex);
-        wake.wait(lock, [this] { return stop.load() || !queue.empty(); });
-        if (stop) return;
+        wake.wait(lock, [this] { return stop.stopped() || !queue.empty(); });
+        if (stop.stopped()) return;
         job = std::move(queue.front());
         queue.pop_front();
       }
@@ -185,7 +185,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<ImageLoader::Impl> {
             } catch (...) {
               error = std::current_exception();
             }
-            if (stop) return;
+            if (stop.stopped()) return;
             // Only the main thread touches the cache and the completers.
             loop->postFromAnyThread([weak, loop, key, image = std::move(image), error] {
               if (auto self = weak.lock()) self->finish(PendingKey{loop, key}, image, error);
@@ -258,7 +258,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<ImageLoader::Impl> {
   std::mutex mutex;
   std::condition_variable wake;
   std::deque<std::function<void()>> queue;
-  std::atomic<bool> stop{false};
+  images_detail::TransferStop stop;
   std::vector<std::thread> threads;
   std::atomic<int> decodes{0}, fetches{0}, diskHits{0}, cacheWrites{0};
   // Main-thread side.

@@ -156,4 +156,32 @@ TEST_F(ImageViewTest, ThumbnailHintDecodesSmall) {
   EXPECT_EQ(ro->image().width(), 10);
 }
 
+TEST_F(ImageViewTest, ViewsGoneBeforeTheirDecodeLeaveOneCachedImageAndNothingElse) {
+  // A dozen cards ask for one photo at once and are scrolled away before it is decoded (a
+  // large picture, so the decode outlasts the frame that removes them).
+  auto bytes = std::make_shared<const Bytes>([] {
+    const std::string png = twoColourPng(1600, 1600, colors::red, colors::blue);
+    return Bytes(png.begin(), png.end());
+  }());
+  const ImageSource photo = ImageSource::memory(bytes, "photo");
+  std::vector<WidgetPtr> cards;
+  for (int i = 0; i < 12; ++i)
+    cards.push_back(make<ImageView>({.source = photo, .width = 16, .height = 16}));
+  tester.pumpWidget(host(make<Row>({.children = cards})));
+  tester.pumpWidget(host(make<Text>({.data = "elsewhere"})));
+  // The one decode lands in the cache with nobody waiting: no error, no late rebuild of a
+  // view that is gone.
+  ASSERT_TRUE(pumpUntil(tester, [&] { return loader->cached(photo).has_value(); }));
+  for (int i = 0; i < 5; ++i)
+    tester.pump();
+  EXPECT_FALSE(tester.hasErrors());
+  EXPECT_EQ(loader->stats().decodes, 1);
+  // A card shown later finds it at once: its first frame has the photo.
+  tester.pumpWidget(
+      host(make<ImageView>({.source = photo, .width = 40, .height = 40, .fit = BoxFit::fill})));
+  EXPECT_TRUE(showsImage());
+  EXPECT_EQ(pixel(5, 20), colors::red);
+  EXPECT_EQ(loader->stats().decodes, 1);
+}
+
 }  // namespace

@@ -249,6 +249,26 @@ TEST_F(LoaderTest, MemoryCacheAndSharedJobsAvoidRepeatedWork) {
   EXPECT_EQ(loader->stats().decodes, 1);
 }
 
+TEST_F(LoaderTest, ClosingDoesNotSitOutASilentServer) {
+  // The program closes while a photo's server has taken the request and not answered. The
+  // transfer would wait for its 30 s timeout; closing must not wait for it, wherever in the
+  // transfer's own wait-and-check cycle (about a second) the close falls.
+  SilentServer silent;
+  for (const int waitMs : {50, 350, 650}) {
+    auto loader = makeLoader();
+    Future<Image> pending = loader->load(ImageSource::network(silent.url("/hangs.png")));
+    const int before = silent.accepted();
+    ASSERT_TRUE(runUntil(loop_, [&] { return silent.accepted() > before; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+    const auto start = std::chrono::steady_clock::now();
+    loader.reset();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::milliseconds(250))
+        << "closing " << waitMs << " ms into the transfer took "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  }
+}
+
 TEST_F(LoaderTest, DecodeSizeHintKeepsThumbnailsSmall) {
   auto loader = makeLoader();
   const auto src = ImageSource::network(server_.url("/big.png"));

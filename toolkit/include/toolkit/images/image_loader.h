@@ -50,8 +50,9 @@ struct ImageLoaderStats {
 class ImageLoader {
  public:
   explicit ImageLoader(ImageLoaderOptions options = {});
-  // Stops the workers (transfers in flight are aborted) and waits for them; futures still
-  // pending never complete.
+  // Stops the workers and waits for them: downloads in flight are aborted at once (also one
+  // waiting on a server that does not answer), a decode under way finishes first. Futures
+  // still pending never complete.
   ~ImageLoader();
   ImageLoader(const ImageLoader&) = delete;
   ImageLoader& operator=(const ImageLoader&) = delete;
