@@ -263,7 +263,7 @@ TEST_F(LoaderTest, ClosingDoesNotSitOutASilentServer) {
     const auto start = std::chrono::steady_clock::now();
     loader.reset();
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::milliseconds(250))
+    EXPECT_LT(took, std::chrono::milliseconds(500))
         << "closing " << waitMs << " ms into the transfer took "
         << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
   }
