@@ -6,6 +6,7 @@
 #include "constants/collections.h"
 #include "constants/fields.h"
 #include "models/user_model.h"
+#include "toolkit/async/error.h"
 
 namespace app {
 
@@ -17,7 +18,12 @@ toolkit::Future<std::int64_t> sumPoints(backend::CollectionReference points) {
   for (const auto& doc : result.docs()) {
     const backend::Value* amount = doc.get(fields::kPointAmount);
     if (amount == nullptr || amount->isNull()) continue;
-    total += amount->asInt();  // any other type fails the sum
+    const std::int64_t* points = amount->getIf<std::int64_t>();
+    if (points == nullptr) {
+      throw toolkit::Error(toolkit::ErrorKind::typeError,
+                           std::string(fields::kPointAmount) + " is not an integer");
+    }
+    total += *points;
   }
   co_return total;
 }

@@ -189,9 +189,9 @@ TEST_F(SignUpScreenTest, ACreatedAccountHoldsTheFormAndLeadsToThePinAsTheOnlyRou
   EXPECT_EQ(doc.find(fields::kUserBio)->asString(), "Hello there");
   EXPECT_EQ(doc.find(fields::kUserGender)->asString(), "Female");
   EXPECT_EQ(doc.find(fields::kUserPhoneNumber)->asString(), kPhone);
-  EXPECT_EQ(doc.find(fields::kUserBirthDay)->asInt(), 7);
-  EXPECT_EQ(doc.find(fields::kUserBirthMonth)->asInt(), 5);
-  EXPECT_EQ(doc.find(fields::kUserBirthYear)->asInt(), 1990);
+  EXPECT_EQ(doc.find(fields::kUserBirthDay)->asInteger(), 7);
+  EXPECT_EQ(doc.find(fields::kUserBirthMonth)->asInteger(), 5);
+  EXPECT_EQ(doc.find(fields::kUserBirthYear)->asInteger(), 1990);
   EXPECT_EQ(doc.find(fields::kUserSchool)->asString(), "");
   EXPECT_EQ(UserModel::instance().user().userId, ids[0]);
   EXPECT_EQ(storedFiles(), 1);

@@ -77,7 +77,7 @@ Value resolveValue(const Value& v, const std::optional<Timestamp>& now, const Fi
   return resolveValue(v, now, segs, pending);
 }
 
-Value applyIncrement(const Value* current, const IncrementSentinel& inc) {
+Value applyIncrement(const Value* current, const IncrementMarker& inc) {
   const int64_t* byInt = std::get_if<int64_t>(&inc.by);
   if (current && current->type() == Value::Type::kInteger && byInt) {
     int64_t r;

@@ -104,7 +104,7 @@ std::optional<std::int64_t> TestBackend::integerField(const std::string& path,
   const backend::DocumentSnapshot snap = snapshot(path);
   const backend::Value* value = snap.get(field);
   if (value == nullptr) return std::nullopt;
-  return value->asInt();
+  return value->asInteger();
 }
 
 std::string TestBackend::storePhoto(const std::string& storePath, toolkit::Color colour, int width,

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <map>
-#include <random>
 
 #include "backend/errors.h"
 #include "contract/documents.h"
 #include "contract/errors.h"
-#include "contract/values.h"
+#include "document/error.h"
+#include "document/path.h"
 #include "native_stream.h"
 #include "toolkit/async/coroutine.h"
 #include "toolkit/async/error.h"
@@ -23,33 +23,28 @@ namespace docs = contract::documents;
 
 namespace {
 
-[[noreturn]] void badPath(std::string_view path, const char* why) {
-  throw toolkit::Error(toolkit::ErrorKind::argument,
-                       "invalid path \"" + std::string(path) + "\": " + why);
-}
-
-// Checks a slash path and gives its segment count; the plugin checks again, but a bad path
-// is the caller's bug and deserves an answer at the line that made it.
-std::size_t checkPath(std::string_view path) {
-  if (path.empty()) badPath(path, "empty");
-  std::size_t segments = 1;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '/') {
-      if (i == start) badPath(path, "empty segment");
-      if (i < path.size()) ++segments;
-      start = i + 1;
-    }
+// A bad path is the caller's bug and deserves an answer at the line that made it, in the
+// client's own error; the plugin checks again before the store sees it.
+template <class Check>
+void checked(Check check, std::string_view text) {
+  try {
+    check(text);
+  } catch (const document::Error& e) {
+    throw toolkit::Error(toolkit::ErrorKind::argument, e.what());
   }
-  return segments;
 }
 
+void checkDocumentPath(std::string_view path) {
+  checked(document::checkDocumentPath, path);
+}
+void checkCollectionPath(std::string_view path) {
+  checked(document::checkCollectionPath, path);
+}
 void checkFieldPath(std::string_view field) {
-  if (field.empty() || field.front() == '.' || field.back() == '.' ||
-      field.find("..") != std::string_view::npos) {
-    throw toolkit::Error(toolkit::ErrorKind::argument,
-                         "invalid field path \"" + std::string(field) + "\"");
-  }
+  checked(document::checkFieldPath, field);
+}
+void checkId(std::string_view id) {
+  checked(document::checkId, id);
 }
 
 std::string lastSegment(const std::string& path) {
@@ -193,7 +188,7 @@ struct DocumentsChannel : std::enable_shared_from_this<DocumentsChannel> {
 DocumentReference::DocumentReference(std::shared_ptr<detail::DocumentsChannel> channel,
                                      std::string path)
     : channel_(std::move(channel)), path_(std::move(path)) {
-  if (checkPath(path_) % 2 != 0) badPath(path_, "a document path has an even number of segments");
+  checkDocumentPath(path_);
   id_ = lastSegment(path_);
 }
 
@@ -202,6 +197,7 @@ CollectionReference DocumentReference::parent() const {
 }
 
 CollectionReference DocumentReference::collection(std::string_view id) const {
+  checkId(id);
   return CollectionReference(channel_, path_ + "/" + std::string(id));
 }
 
@@ -405,9 +401,7 @@ Future<std::optional<std::int64_t>> Query::count() const {
 CollectionReference::CollectionReference(std::shared_ptr<detail::DocumentsChannel> channel,
                                          std::string path)
     : Query(std::move(channel), std::move(path)) {
-  if (checkPath(collection_) % 2 != 1) {
-    badPath(collection_, "a collection path has an odd number of segments");
-  }
+  checkCollectionPath(collection_);
   id_ = lastSegment(collection_);
 }
 
@@ -416,7 +410,7 @@ DocumentReference CollectionReference::doc() const {
 }
 
 DocumentReference CollectionReference::doc(std::string_view id) const {
-  if (id.find('/') != std::string_view::npos) badPath(id, "a document id has no '/'");
+  checkId(id);
   return DocumentReference(channel_, collection_ + "/" + std::string(id));
 }
 
@@ -451,17 +445,6 @@ CollectionReference Documents::collection(std::string_view path) const {
 
 DocumentReference Documents::doc(std::string_view path) const {
   return DocumentReference(channel_, std::string(path));
-}
-
-std::string generateDocumentId() {
-  static constexpr std::string_view kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device source;  // the system's random source, not a seeded generator
-  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
-  std::string id(20, ' ');
-  for (char& c : id)
-    c = kAlphabet[pick(source)];
-  return id;
 }
 
 }  // namespace backend

@@ -1,7 +1,7 @@
 #pragma once
 
-// The client side of the channel value mapping (contract/values.h) and the one-call
-// helper every client uses.
+// The clients' side of the one channel value mapping (document/channel.h), with its failures
+// as BackendError, and the one-call helper every client uses.
 
 #include <functional>
 #include <optional>
@@ -18,7 +18,7 @@ namespace backend::wire {
 
 engine::EncodableValue encode(const Value& value);
 engine::EncodableMap encodeMap(const Map& map);
-// Throws BackendError("bad-response") for a value of an unknown shape.
+// Throws BackendError("bad-response") for a value of an unknown shape or too deep.
 Value decode(const engine::EncodableValue& wire);
 Map decodeMap(const engine::EncodableValue& wire);
 

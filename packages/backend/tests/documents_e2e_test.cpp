@@ -414,7 +414,7 @@ TEST(DocumentsTransaction, EndlessConflictsGiveUpAfterTheLastAttemptWithNothingW
   EXPECT_EQ(code, "aborted");
   EXPECT_EQ(attempts, Documents::kTransactionAttempts);
   const DocumentSnapshot after = main.await(app.db.doc("Counters/c").get());
-  EXPECT_EQ(after.get("n")->asInt(), Documents::kTransactionAttempts);
+  EXPECT_EQ(after.get("n")->asInteger(), Documents::kTransactionAttempts);
   EXPECT_EQ(after.get("status"), nullptr);
 }
 

@@ -12,7 +12,7 @@
 #include "contract/backend_core.h"
 #include "contract/documents.h"
 #include "contract/storage.h"
-#include "contract/values.h"
+#include "document/channel.h"
 #include "engine/headless/messenger_pair.h"
 #include "engine/messaging/method_channel.h"
 #include "engine/messaging/standard_codec.h"
@@ -25,8 +25,8 @@
 namespace plugins {
 namespace {
 
-using contract::Tag;
-using contract::tagged;
+using document::channel::Tag;
+using document::channel::tagged;
 using engine::EncodableList;
 using engine::EncodableMap;
 using engine::EncodableValue;

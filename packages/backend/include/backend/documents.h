@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backend/value.h"
+#include "document/path.h"
 #include "engine/messaging/binary_messenger.h"
 #include "toolkit/async/future.h"
 #include "toolkit/async/stream.h"
@@ -212,7 +213,7 @@ class Documents {
   std::shared_ptr<detail::DocumentsChannel> channel_;
 };
 
-// A new document id: 20 characters of [A-Za-z0-9] from the system's random source.
-std::string generateDocumentId();
+// A new document id: 20 characters of [A-Za-z0-9] from the system's secure random source.
+using document::generateDocumentId;
 
 }  // namespace backend

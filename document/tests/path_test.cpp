@@ -1,15 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
 #include <set>
+#include <string>
 
-#include "store/error.h"
-#include "store/path.h"
-#include "test_support.h"
+#include "document/error.h"
+#include "document/path.h"
 
-namespace store {
+namespace document {
 namespace {
 
-using testing::errorOf;
+ErrorCode errorOf(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const Error& e) {
+    return e.code();
+  }
+  ADD_FAILURE() << "no error thrown";
+  return ErrorCode::kIo;
+}
 
 TEST(PathTest, RefusesInvalidDocumentAndCollectionPaths) {
   struct Case {
@@ -42,7 +52,29 @@ TEST(PathTest, RefusesInvalidDocumentAndCollectionPaths) {
       }
     });
     EXPECT_EQ(code, ErrorCode::kInvalidArgument) << c.path;
+    // The clients check the slashed form without building a path: the same verdict.
+    code = errorOf([&] { c.document ? checkDocumentPath(c.path) : checkCollectionPath(c.path); });
+    EXPECT_EQ(code, ErrorCode::kInvalidArgument) << c.path;
   }
+  for (const char* good : {"Users/a", "Connections/u1/Matches/u2", "Users/\xe0\xb8\x81"}) {
+    EXPECT_NO_THROW(checkDocumentPath(good)) << good;
+    EXPECT_NO_THROW(DocumentPath::parse(good)) << good;
+    EXPECT_EQ(DocumentPath::parse(good).str(), good);
+  }
+  EXPECT_NO_THROW(checkCollectionPath("Connections/u1/Matches"));
+}
+
+TEST(PathTest, AnIdIsOneSegment) {
+  for (const char* bad : {"", "a/b", "a/b/c", "..", "."}) {
+    EXPECT_EQ(errorOf([&] { checkId(bad); }), ErrorCode::kInvalidArgument) << bad;
+    EXPECT_EQ(errorOf([&] { CollectionPath::parse("Users").doc(bad); }),
+              ErrorCode::kInvalidArgument)
+        << bad;
+    EXPECT_EQ(errorOf([&] { DocumentPath::parse("Users/a").collection(bad); }),
+              ErrorCode::kInvalidArgument)
+        << bad;
+  }
+  EXPECT_NO_THROW(checkId("a.b"));
 }
 
 TEST(PathTest, AcceptsDeepPathsAndLongIds) {
@@ -57,9 +89,11 @@ TEST(PathTest, AcceptsDeepPathsAndLongIds) {
 }
 
 TEST(PathTest, FieldPathsRefuseEmptySegments) {
-  for (const char* bad : {"", ".", "a.", ".a", "a..b"}) {
+  for (const char* bad : {"", ".", "a.", ".a", "a..b", "a.\xff"}) {
     EXPECT_EQ(errorOf([&] { FieldPath::parse(bad); }), ErrorCode::kInvalidArgument) << bad;
+    EXPECT_EQ(errorOf([&] { checkFieldPath(bad); }), ErrorCode::kInvalidArgument) << bad;
   }
+  EXPECT_NO_THROW(checkFieldPath("user_settings.user_max_distance"));
   EXPECT_EQ(FieldPath::parse("user_settings.user_max_distance").segments().size(), 2u);
 }
 
@@ -90,7 +124,7 @@ TEST(PathTest, Utf8IsCheckedStrictly) {
     auto check = [&](const std::function<void()>& make) {
       EXPECT_EQ(errorOf([&] {
                   make();
-                  throw StoreError(ErrorCode::kNotFound, "accepted");
+                  throw Error(ErrorCode::kNotFound, "accepted");
                 }),
                 want)
           << c.text;
@@ -113,4 +147,4 @@ TEST(PathTest, GeneratedIdsAreTwentyAlphanumerics) {
 }
 
 }  // namespace
-}  // namespace store
+}  // namespace document

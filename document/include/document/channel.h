@@ -1,7 +1,7 @@
 #pragma once
 
-// How document values cross a channel, shared by the app-side clients and the bridge plugins.
-// Error codes are in errors.h.
+// How document values cross a channel: the one mapping both the app-side clients and the bridge
+// plugins use.
 //
 //   null                 -> null
 //   boolean              -> bool
@@ -24,9 +24,10 @@
 #include <optional>
 #include <utility>
 
+#include "document/value.h"
 #include "engine/messaging/encodable_value.h"
 
-namespace contract {
+namespace document::channel {
 
 enum class Tag : std::int32_t {
   kTimestamp = 1,
@@ -36,17 +37,18 @@ enum class Tag : std::int32_t {
   kFieldDelete = 5,
 };
 
-inline engine::EncodableValue tagged(Tag tag, engine::EncodableValue payload) {
-  return engine::EncodableMap{
-      {engine::EncodableValue(static_cast<std::int32_t>(tag)), std::move(payload)}};
-}
-
+engine::EncodableValue tagged(Tag tag, engine::EncodableValue payload);
 // The tag and payload of a tagged value, or nothing for a plain map.
-inline std::optional<std::pair<Tag, const engine::EncodableValue*>> readTagged(
-    const engine::EncodableMap& map) {
-  if (map.size() != 1 || !map.front().first.is<std::int32_t>()) return std::nullopt;
-  return std::make_pair(static_cast<Tag>(map.front().first.get<std::int32_t>()),
-                        &map.front().second);
-}
+std::optional<std::pair<Tag, const engine::EncodableValue*>> readTagged(
+    const engine::EncodableMap& map);
 
-}  // namespace contract
+engine::EncodableValue encode(const Value& value);
+engine::EncodableMap encodeMap(const Map& map);
+
+// Linear in the size. Throws Error(kMalformed) for a value of no known shape (a key that is
+// not a string, a repeated key, an unknown tag, a timestamp or geo point of the wrong parts or
+// out of range) and Error(kInvalidArgument) for nesting deeper than kMaxNestingDepth.
+Value decode(const engine::EncodableValue& wire);
+Map decodeMap(const engine::EncodableMap& wire);
+
+}  // namespace document::channel

@@ -1,25 +1,27 @@
-#include "store/path.h"
-
-#include <fcntl.h>
-#include <sys/random.h>
-#include <unistd.h>
+#include "document/path.h"
 
 #include <cerrno>
 #include <cstdint>
 
-#include "store/error.h"
+#if defined(__linux__)
+#include <sys/random.h>
+#else
+#include <random>
+#endif
 
-namespace store {
+#include "document/error.h"
+
+namespace document {
 namespace {
 
 // Why the segment cannot be part of a path, or nullptr when it can.
-const char* segmentFault(const std::string& seg) {
+const char* segmentFault(std::string_view seg) {
   if (seg.empty()) return "empty segment";
   if (seg == ".") return "segment \".\" is not allowed";
   if (seg == "..") return "segment \"..\" is not allowed";
   if (seg.size() > kMaxSegmentBytes) return "segment longer than 1500 bytes";
-  if (seg.find('/') != std::string::npos) return "segment contains '/'";
-  if (seg.find('\0') != std::string::npos) return "segment contains a NUL character";
+  if (seg.find('/') != std::string_view::npos) return "segment contains '/'";
+  if (seg.find('\0') != std::string_view::npos) return "segment contains a NUL character";
   if (!isValidUtf8(seg)) return "segment is not valid UTF-8";
   return nullptr;
 }
@@ -45,28 +47,56 @@ std::string join(const std::vector<std::string>& segs, char sep) {
   return s;
 }
 
-[[noreturn]] void badPath(const std::vector<std::string>& segs, const char* why) {
-  throw StoreError(ErrorCode::kInvalidArgument, "invalid path \"" + join(segs, '/') + "\": " + why);
+[[noreturn]] void badPath(std::string_view slashed, const char* why) {
+  throw Error(ErrorCode::kInvalidArgument, "invalid path \"" + std::string(slashed) + "\": " + why);
+}
+
+// Documents have an even number of segments, collections an odd one.
+bool parityFits(size_t segments, bool document) {
+  return (segments % 2 == 0) == document;
+}
+
+[[noreturn]] void badParity(std::string_view slashed, bool document) {
+  throw Error(ErrorCode::kInvalidArgument,
+              document ? "invalid document path \"" + std::string(slashed) +
+                             "\": a document path has an even number of segments"
+                       : "invalid collection path \"" + std::string(slashed) +
+                             "\": a collection path has an odd number of segments");
 }
 
 // Checks the segments from `from` on; those before it were checked already.
 void checkPath(const std::vector<std::string>& segs, bool document, size_t from = 0) {
   if (segs.empty()) {
-    throw StoreError(ErrorCode::kInvalidArgument, "invalid path: no segments");
+    throw Error(ErrorCode::kInvalidArgument, "invalid path: no segments");
   }
   for (size_t i = from; i < segs.size(); ++i)
-    if (const char* why = segmentFault(segs[i])) badPath(segs, why);
-  bool even = segs.size() % 2 == 0;
-  if (document && !even) {
-    throw StoreError(ErrorCode::kInvalidArgument,
-                     "invalid document path \"" + join(segs, '/') +
-                         "\": a document path has an even number of segments");
+    if (const char* why = segmentFault(segs[i])) badPath(join(segs, '/'), why);
+  if (!parityFits(segs.size(), document)) badParity(join(segs, '/'), document);
+}
+
+// The same check on the slashed form, without splitting it.
+void checkSlashed(std::string_view slashed, bool document) {
+  size_t segments = 0;
+  for (size_t start = 0;; ++segments) {
+    const size_t slash = slashed.find('/', start);
+    const std::string_view seg = slashed.substr(start, slash - start);
+    if (const char* why = segmentFault(seg)) badPath(slashed, why);
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
   }
-  if (!document && even) {
-    throw StoreError(ErrorCode::kInvalidArgument,
-                     "invalid collection path \"" + join(segs, '/') +
-                         "\": a collection path has an odd number of segments");
-  }
+  if (!parityFits(segments + 1, document)) badParity(slashed, document);
+}
+
+// Why a field path segment cannot be one, or nullptr.
+const char* fieldSegmentFault(std::string_view seg) {
+  if (seg.empty()) return "empty segment";
+  if (!isValidUtf8(seg)) return "not valid UTF-8";
+  return nullptr;
+}
+
+[[noreturn]] void badFieldPath(std::string_view dotted, const char* why) {
+  throw Error(ErrorCode::kInvalidArgument,
+              "invalid field path \"" + std::string(dotted) + "\": " + why);
 }
 
 }  // namespace
@@ -119,20 +149,36 @@ FieldPath FieldPath::parse(std::string_view dotted) {
   return FieldPath(split(dotted, '.'));
 }
 FieldPath::FieldPath(std::vector<std::string> segments) : segments_(std::move(segments)) {
-  if (segments_.empty()) throw StoreError(ErrorCode::kInvalidArgument, "empty field path");
-  for (const auto& s : segments_) {
-    if (s.empty()) {
-      throw StoreError(ErrorCode::kInvalidArgument,
-                       "invalid field path \"" + join(segments_, '.') + "\": empty segment");
-    }
-    if (!isValidUtf8(s)) {
-      throw StoreError(ErrorCode::kInvalidArgument,
-                       "invalid field path \"" + join(segments_, '.') + "\": not valid UTF-8");
-    }
-  }
+  if (segments_.empty()) throw Error(ErrorCode::kInvalidArgument, "empty field path");
+  for (const auto& s : segments_)
+    if (const char* why = fieldSegmentFault(s)) badFieldPath(join(segments_, '.'), why);
 }
 std::string FieldPath::str() const {
   return join(segments_, '.');
+}
+
+void checkDocumentPath(std::string_view slashed) {
+  checkSlashed(slashed, true);
+}
+
+void checkCollectionPath(std::string_view slashed) {
+  checkSlashed(slashed, false);
+}
+
+void checkId(std::string_view id) {
+  if (const char* why = segmentFault(id)) {
+    throw Error(ErrorCode::kInvalidArgument, "invalid id \"" + std::string(id) + "\": " + why);
+  }
+}
+
+void checkFieldPath(std::string_view dotted) {
+  for (size_t start = 0;;) {
+    const size_t dot = dotted.find('.', start);
+    if (const char* why = fieldSegmentFault(dotted.substr(start, dot - start)))
+      badFieldPath(dotted, why);
+    if (dot == std::string_view::npos) return;
+    start = dot + 1;
+  }
 }
 
 bool isValidUtf8(std::string_view s) {
@@ -165,23 +211,42 @@ bool isValidUtf8(std::string_view s) {
   return true;
 }
 
+namespace {
+
+// Fills buf from the system's secure random source.
+void secureRandom(unsigned char* buf, size_t size) {
+#if defined(__linux__)
+  while (size > 0) {
+    const ssize_t n = getrandom(buf, size, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Error(ErrorCode::kIo, "cannot read the system random source");
+    }
+    buf += n;
+    size -= static_cast<size_t>(n);
+  }
+#else
+  std::random_device source;
+  for (size_t i = 0; i < size; ++i)
+    buf[i] = static_cast<unsigned char>(source());
+#endif
+}
+
+}  // namespace
+
 std::string generateDocumentId() {
   static constexpr char kAlphabet[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::string id;
   while (id.size() < 20) {
     unsigned char buf[32];
-    ssize_t n = getrandom(buf, sizeof buf, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw StoreError(ErrorCode::kIo, "cannot read the system random source");
-    }
-    for (ssize_t i = 0; i < n && id.size() < 20; ++i) {
+    secureRandom(buf, sizeof buf);
+    for (unsigned char b : buf) {
       // 62 * 4 = 248: rejecting the bytes above keeps every character equally likely.
-      if (buf[i] < 248) id.push_back(kAlphabet[buf[i] % 62]);
+      if (b < 248 && id.size() < 20) id.push_back(kAlphabet[b % 62]);
     }
   }
   return id;
 }
 
-}  // namespace store
+}  // namespace document
