@@ -22,8 +22,6 @@
 #include "backend/documents.h"
 #include "backend/storage.h"
 #include "backend/value.h"
-#include "engine/headless/headless_engine.h"
-#include "engine/headless/messenger_pair.h"
 #include "models/user.h"
 #include "plugins/backend/backend_stores.h"
 #include "plugins/backend/core_plugin.h"
@@ -35,6 +33,8 @@
 #include "toolkit/async/future.h"
 #include "toolkit/painting/color.h"
 #include "toolkit/testing/await_future.h"
+#include "toolkit/testing/headless/headless_engine.h"
+#include "toolkit/testing/headless/messenger_pair.h"
 
 namespace app::testing {
 

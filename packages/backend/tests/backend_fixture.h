@@ -18,13 +18,13 @@
 #include "backend/auth.h"
 #include "backend/documents.h"
 #include "backend/storage.h"
-#include "engine/headless/headless_engine.h"
 #include "plugins/backend/core_plugin.h"
 #include "plugins/backend/documents_plugin.h"
 #include "plugins/backend/storage_plugin.h"
 #include "toolkit/async/event_loop.h"
 #include "toolkit/async/future.h"
 #include "toolkit/testing/await_future.h"
+#include "toolkit/testing/headless/headless_engine.h"
 
 namespace backend::testing {
 

@@ -13,13 +13,13 @@
 #include "contract/documents.h"
 #include "contract/storage.h"
 #include "contract/values.h"
-#include "engine/headless/messenger_pair.h"
 #include "engine/messaging/method_channel.h"
 #include "engine/messaging/standard_codec.h"
 #include "plugins/backend/core_plugin.h"
 #include "plugins/backend/documents_plugin.h"
 #include "plugins/backend/storage_plugin.h"
 #include "toolkit/async/event_loop.h"
+#include "toolkit/testing/headless/messenger_pair.h"
 
 namespace plugins {
 namespace {
