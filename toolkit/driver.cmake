@@ -37,7 +37,7 @@ if(BUILD_TESTING)
   target_link_libraries(toolkit_driver_off PUBLIC toolkit_widgets PRIVATE orvella_warnings)
   orvella_test(NAME toolkit_driver_off_tests
     SOURCES tests/driver/driver_off_test.cpp
-    LIBS toolkit_driver_off toolkit_driver_client engine_headless)
+    LIBS toolkit_driver_off toolkit_driver_client toolkit_headless)
   if(ORVELLA_TEST_DRIVER)
     orvella_test(NAME toolkit_driver_tests
       SOURCES tests/driver/test_driver_test.cpp tests/driver/driver_commands_test.cpp

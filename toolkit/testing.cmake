@@ -1,11 +1,18 @@
-# Testing layer: finders and WidgetTester over the headless engine. Not part of `toolkit`: a
-# test links toolkit_testing itself.
-#
-# The toolkit is configured before the engine module, so the headless engine is added from
-# here; engine/headless/CMakeLists.txt skips itself when its target already exists.
-if(NOT TARGET engine_headless)
-  add_subdirectory(${PROJECT_SOURCE_DIR}/engine/headless ${CMAKE_BINARY_DIR}/engine/headless-for-toolkit)
-endif()
+# Testing layer: the headless engine, finders and WidgetTester. Not part of `toolkit`: a test
+# or tool links toolkit_testing (or only toolkit_headless) itself.
+
+# The headless engine: the toolkit's embedder for tests, tools and benchmarks. It offers the
+# engine's services in-process, without a window (frames into a bitmap, in-memory clipboard,
+# in-process channels, a temporary app-data folder), and drives the widgets binding. It sees the
+# engine only through the messaging interface. No GoogleTest here, so programs can link it.
+add_library(toolkit_headless STATIC
+  src/testing/headless/headless_engine.cpp
+  src/testing/headless/messenger_pair.cpp
+  src/testing/headless/temp_folder.cpp
+)
+target_include_directories(toolkit_headless PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+target_link_libraries(toolkit_headless PUBLIC toolkit_widgets toolkit_painting toolkit_async
+                      engine_messaging PRIVATE orvella_warnings)
 
 # Sample screens of the controls, shared by the controls tests and the gallery program; apart
 # from toolkit_testing so that a program can show them without linking GoogleTest.
@@ -20,7 +27,7 @@ add_library(toolkit_testing STATIC
 target_include_directories(toolkit_testing PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
 # The shell readers see the shell's and the controls' widgets; neither library depends on this
 # one, so tests of every layer can link it. Finding and acting come from the driving layer.
-target_link_libraries(toolkit_testing PUBLIC engine_headless toolkit_driving toolkit_widgets
+target_link_libraries(toolkit_testing PUBLIC toolkit_headless toolkit_driving toolkit_widgets
                       toolkit_shell toolkit_controls toolkit_control_samples GTest::gmock
                       GTest::gtest PRIVATE orvella_warnings)
 

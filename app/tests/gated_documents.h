@@ -11,10 +11,10 @@
 
 #include "backend/documents.h"
 #include "contract/documents.h"
-#include "engine/headless/messenger_pair.h"
 #include "engine/messaging/method_channel.h"
 #include "tests/support/backend_fixture.h"
 #include "toolkit/async/future.h"
+#include "toolkit/testing/headless/messenger_pair.h"
 
 namespace app::testing {
 

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "engine/headless/messenger_pair.h"
 #include "engine/messaging/method_channel.h"
 #include "helpers/app_helper.h"
 #include "helpers/country_codes.h"
@@ -23,6 +22,7 @@
 #include "screens/talking_links.h"
 #include "support/backend_fixture.h"
 #include "toolkit/async/error.h"
+#include "toolkit/testing/headless/messenger_pair.h"
 
 namespace app {
 namespace {

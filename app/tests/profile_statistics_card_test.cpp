@@ -12,7 +12,6 @@
 #include "app_root.h"
 #include "constants/fields.h"
 #include "contract/documents.h"
-#include "engine/headless/messenger_pair.h"
 #include "engine/messaging/method_channel.h"
 #include "models/user_model.h"
 #include "screens/blocked_profiles_screen.h"
@@ -22,6 +21,7 @@
 #include "support/screen_fixture.h"
 #include "toolkit/controls/list_tile.h"
 #include "toolkit/testing/finder.h"
+#include "toolkit/testing/headless/messenger_pair.h"
 #include "toolkit/widgets/widgets.h"
 #include "widgets/profile_statistics_card.h"
 

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "engine/headless/messenger_pair.h"
 #include "helpers/crash_reporting.h"
 #include "helpers/pin_session_helper.h"
 #include "models/app_model.h"
@@ -18,6 +17,7 @@
 #include "tests/gated_documents.h"
 #include "toolkit/async/error.h"
 #include "toolkit/foundation/debug_log.h"
+#include "toolkit/testing/headless/messenger_pair.h"
 
 namespace app {
 namespace {

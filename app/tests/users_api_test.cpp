@@ -16,13 +16,13 @@
 #include "constants/fields.h"
 #include "constants/values.h"
 #include "contract/documents.h"
-#include "engine/headless/messenger_pair.h"
 #include "engine/messaging/method_channel.h"
 #include "models/user_model.h"
 #include "plugins/geo/geo_fire_point.h"
 #include "tests/support/backend_fixture.h"
 #include "toolkit/async/error.h"
 #include "toolkit/foundation/debug_log.h"
+#include "toolkit/testing/headless/messenger_pair.h"
 
 namespace app {
 namespace {

@@ -26,7 +26,6 @@
 #include "app_root.h"
 #include "backend/documents.h"
 #include "constants/fields.h"
-#include "engine/headless/messenger_pair.h"
 #include "models/user.h"
 #include "plugins/backend/backend_stores.h"
 #include "plugins/backend/documents_plugin.h"
@@ -37,6 +36,7 @@
 #include "toolkit/async/event_loop.h"
 #include "toolkit/controls/list_tile.h"
 #include "toolkit/shell/scaffold.h"
+#include "toolkit/testing/headless/messenger_pair.h"
 #include "toolkit/widgets/widgets.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "card_grid.h"
-#include "engine/headless/headless_engine.h"
+#include "toolkit/testing/headless/headless_engine.h"
 #include "toolkit/widgets/rendering/box.h"
 #include "toolkit/widgets/rendering/proxy_box.h"
 

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/headless/headless_engine.h"
 #include "toolkit/images/images.h"
+#include "toolkit/testing/headless/headless_engine.h"
 #include "toolkit/widgets/widgets/basic.h"
 #include "toolkit/widgets/widgets/stack.h"
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/headless/headless_engine.h"
 #include "scroll_content.h"
+#include "toolkit/testing/headless/headless_engine.h"
 
 namespace {
 

@@ -24,13 +24,14 @@
 #include "backend/testing/backend_client.h"
 #include "backend/testing/loop_pump.h"
 #include "backend/value.h"
-#include "engine/headless/headless_engine.h"
-#include "engine/headless/messenger_pair.h"
 #include "models/user.h"
 #include "toolkit/async/clock.h"
 #include "toolkit/async/event_loop.h"
 #include "toolkit/async/future.h"
 #include "toolkit/painting/color.h"
+#include "toolkit/testing/await_future.h"
+#include "toolkit/testing/headless/headless_engine.h"
+#include "toolkit/testing/headless/messenger_pair.h"
 #include "toolkit/testing/temp_dir.h"
 
 namespace app::testing {

@@ -16,7 +16,7 @@
 #include "backend/errors.h"
 #include "backend/testing/backend_client.h"
 #include "backend/testing/loop_pump.h"
-#include "engine/headless/headless_engine.h"
+#include "toolkit/testing/headless/headless_engine.h"
 #include "toolkit/async/event_loop.h"
 #include "toolkit/async/future.h"
 #include "toolkit/testing/temp_dir.h"

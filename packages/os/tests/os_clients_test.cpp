@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/headless/messenger_pair.h"
+#include "toolkit/testing/headless/messenger_pair.h"
 #include "packages/os/image_picker.h"
 #include "packages/os/share.h"
 #include "packages/os/url_launcher.h"

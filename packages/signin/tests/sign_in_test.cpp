@@ -4,12 +4,12 @@
 
 #include <functional>
 
-#include "engine/headless/messenger_pair.h"
 #include "engine/messaging/method_channel.h"
 #include "packages/signin/apple_sign_in.h"
 #include "packages/signin/google_sign_in.h"
 #include "toolkit/async/error.h"
 #include "toolkit/async/event_loop.h"
+#include "toolkit/testing/headless/messenger_pair.h"
 
 namespace packages::signin {
 namespace {

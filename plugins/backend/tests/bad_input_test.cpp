@@ -12,14 +12,16 @@
 #include "contract/backend_core.h"
 #include "contract/documents.h"
 #include "contract/storage.h"
+#include "contract/values.h"
 #include "document/channel.h"
-#include "engine/headless/messenger_pair.h"
+#include "toolkit/testing/headless/messenger_pair.h"
 #include "engine/messaging/method_channel.h"
 #include "engine/messaging/standard_codec.h"
 #include "plugins/backend/core_plugin.h"
 #include "plugins/backend/documents_plugin.h"
 #include "plugins/backend/storage_plugin.h"
 #include "toolkit/async/event_loop.h"
+#include "toolkit/testing/headless/messenger_pair.h"
 #include "toolkit/testing/temp_dir.h"
 
 namespace plugins {

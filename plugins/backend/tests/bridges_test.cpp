@@ -11,11 +11,11 @@
 
 #include "contract/backend_core.h"
 #include "contract/documents.h"
-#include "engine/headless/messenger_pair.h"
 #include "engine/messaging/method_channel.h"
 #include "engine/task_runner.h"
 #include "plugins/backend/backend_bridges.h"
 #include "toolkit/async/event_loop.h"
+#include "toolkit/testing/headless/messenger_pair.h"
 #include "toolkit/testing/temp_dir.h"
 
 namespace plugins {

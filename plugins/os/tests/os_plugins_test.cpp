@@ -6,7 +6,7 @@
 
 #include "contract/errors.h"
 #include "contract/os.h"
-#include "engine/headless/messenger_pair.h"
+#include "toolkit/testing/headless/messenger_pair.h"
 #include "engine/messaging/method_channel.h"
 #include "plugins/os/os_plugins.h"
 #include "plugins/os/testing/fake_os_services.h"

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/headless/headless_engine.h"
 #include "toolkit/driver/driver_client.h"
 #include "toolkit/driver/test_driver.h"
+#include "toolkit/testing/headless/headless_engine.h"
 
 namespace toolkit {
 namespace {

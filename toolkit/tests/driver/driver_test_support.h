@@ -8,7 +8,7 @@
 #include <functional>
 #include <thread>
 
-#include "engine/headless/headless_engine.h"
+#include "toolkit/testing/headless/headless_engine.h"
 
 namespace toolkit::driver_testing {
 

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "engine/headless/headless_engine.h"
-#include "engine/headless/messenger_pair.h"
 #include "toolkit/async/error.h"
+#include "toolkit/testing/headless/headless_engine.h"
+#include "toolkit/testing/headless/messenger_pair.h"
 #include "toolkit/widgets/framework/error_widget.h"
 
 namespace {

@@ -21,10 +21,10 @@
 
 #include <gmock/gmock.h>
 
-#include "engine/headless/headless_engine.h"
 #include "toolkit/async/clock.h"
 #include "toolkit/driving/finder.h"
 #include "toolkit/driving/input_script.h"
+#include "toolkit/testing/headless/headless_engine.h"
 #include "toolkit/widgets/framework/errors.h"
 #include "toolkit/widgets/gestures/events.h"
 

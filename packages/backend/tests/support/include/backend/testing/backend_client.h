@@ -10,7 +10,7 @@
 #include "backend/auth.h"
 #include "backend/documents.h"
 #include "backend/storage.h"
-#include "engine/headless/messenger_pair.h"
+#include "toolkit/testing/headless/messenger_pair.h"
 #include "plugins/backend/backend_stores.h"
 #include "plugins/backend/core_plugin.h"
 #include "plugins/backend/documents_plugin.h"

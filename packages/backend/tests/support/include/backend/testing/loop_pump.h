@@ -10,7 +10,7 @@
 #include <memory>
 #include <utility>
 
-#include "engine/headless/messenger_pair.h"
+#include "toolkit/testing/headless/messenger_pair.h"
 #include "toolkit/async/event_loop.h"
 #include "toolkit/async/future.h"
 #include "toolkit/testing/await_future.h"

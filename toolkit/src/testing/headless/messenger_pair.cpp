@@ -1,4 +1,4 @@
-#include "engine/headless/messenger_pair.h"
+#include "toolkit/testing/headless/messenger_pair.h"
 
 #include <exception>
 #include <map>

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/headless/messenger_pair.h"
 #include "toolkit/async/event_loop.h"
 #include "toolkit/painting/bitmap.h"
 #include "toolkit/painting/geometry.h"
+#include "toolkit/testing/headless/messenger_pair.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/framework/element.h"
 #include "toolkit/widgets/gestures/events.h"

@@ -1,4 +1,4 @@
-#include "engine/headless/headless_engine.h"
+#include "toolkit/testing/headless/headless_engine.h"
 
 #include <cmath>
 #include <stdexcept>
