@@ -190,8 +190,27 @@ struct Canvas::Impl {
   struct Saved {
     bool layer = false;
     double opacity = 1;
+    Rect treeClip{};
   };
   std::vector<Saved> stack;
+  // The clip of the tree's own clips (device pixels, a bounding box), without the damage clip:
+  // what a painted object covers is measured against it, so that a later frame can repaint the
+  // whole of it.
+  Rect treeClip{};
+  // What the draws since the last resetInk cover (device pixels, within treeClip).
+  Rect ink = kNoInk;
+  static constexpr Rect kNoInk{0, 0, 0, 0};
+
+  void noteInkDevice(const Rect& device) {
+    const Rect r = device.intersect(treeClip);
+    if (r.isEmpty()) return;
+    ink = ink.isEmpty() ? r : ink.expandToInclude(r);
+  }
+  void noteInk(const Rect& userBounds) { noteInkDevice(deviceBounds(userBounds)); }
+  void narrowTreeClip(const Rect& userBounds) {
+    treeClip = treeClip.intersect(deviceBounds(userBounds));
+    if (treeClip.isEmpty()) treeClip = kNoInk;
+  }
   RoundClips round;
   bool inDraw = false;  // a draw's clips are in place; draws it makes of its own add none
 
@@ -230,6 +249,7 @@ class DrawScope {
   // With `anywhere`, every rounded clip the draw overlaps is applied, not only those whose
   // corners or edge pixels it reaches (text, see round_clips.h).
   DrawScope(Canvas::Impl& impl, const Rect& bounds, bool anywhere = false) : impl_(impl) {
+    if (!impl.inDraw) impl.noteInk(bounds);
     if (impl.inDraw || impl.round.empty()) return;
     active_ = true;
     impl.inDraw = true;
@@ -271,6 +291,7 @@ Canvas::Canvas(Bitmap& target, double devicePixelRatio) : impl_(std::make_unique
       target.data(), CAIRO_FORMAT_ARGB32, target.width(), target.height(), target.stride());
   impl_->cr = cairo_create(impl_->surface);
   cairo_scale(impl_->cr, devicePixelRatio, devicePixelRatio);
+  impl_->treeClip = Rect::fromLTWH(0, 0, target.width(), target.height());
 }
 
 Canvas::Canvas(Canvas&&) noexcept = default;
@@ -299,25 +320,27 @@ void Canvas::flush() {
 
 void Canvas::save() {
   cairo_save(impl_->cr);
-  impl_->stack.push_back({});
+  impl_->stack.push_back({.treeClip = impl_->treeClip});
 }
 
 void Canvas::saveLayerAlpha(double opacity, std::optional<Rect> bounds) {
   cairo_t* cr = impl_->cr;
   cairo_save(cr);
+  impl_->stack.push_back({true, std::clamp(opacity, 0.0, 1.0), impl_->treeClip});
   if (bounds) {
     // Clipping first keeps the group surface as small as the layer's content.
     cairo_rectangle(cr, bounds->left, bounds->top, bounds->width(), bounds->height());
     cairo_clip(cr);
+    impl_->narrowTreeClip(*bounds);
   }
   cairo_push_group(cr);
-  impl_->stack.push_back({true, std::clamp(opacity, 0.0, 1.0)});
 }
 
 void Canvas::restore() {
   if (impl_->stack.empty()) return;
   Impl::Saved s = impl_->stack.back();
   impl_->stack.pop_back();
+  impl_->treeClip = s.treeClip;
   cairo_t* cr = impl_->cr;
   impl_->round.restoredTo(impl_->stack.size());
   if (s.layer) {
@@ -367,10 +390,12 @@ void Canvas::clipRect(const Rect& r, bool antiAlias) {
   cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
   cairo_set_antialias(cr, antiAlias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
   cairo_clip(cr);
+  impl_->narrowTreeClip(r);
 }
 
 void Canvas::clipRRect(const RRect& rr, bool antiAlias) {
   cairo_t* cr = impl_->cr;
+  impl_->narrowTreeClip(rr.rect);
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   if (antiAlias && !rr.radius.isZero() && !rr.rect.isEmpty() && m.xy == 0 && m.yx == 0 &&
@@ -400,6 +425,7 @@ void Canvas::clipRRect(const RRect& rr, bool antiAlias) {
 
 void Canvas::clipPath(const Path& p, bool antiAlias) {
   cairo_t* cr = impl_->cr;
+  impl_->narrowTreeClip(p.bounds());
   cairo_new_path(cr);
   appendPath(cr, p);
   cairo_set_fill_rule(
@@ -431,6 +457,34 @@ bool Canvas::coversWholePixels(const Rect& r) const {
   auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
   return whole(m.xx * r.left + m.x0) && whole(m.xx * r.right + m.x0) &&
          whole(m.yy * r.top + m.y0) && whole(m.yy * r.bottom + m.y0);
+}
+
+void Canvas::clipToDamage(std::span<const Rect> deviceRects) {
+  cairo_t* cr = impl_->cr;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  cairo_new_path(cr);
+  for (const Rect& r : deviceRects) {
+    if (!r.isEmpty()) cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
+  }
+  // Whole-pixel rectangles make a region clip: draws are cut exactly at the pixel edges, so a
+  // pixel inside is what a whole-window paint gives.
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_clip(cr);
+  cairo_set_matrix(cr, &m);
+}
+
+Rect Canvas::inkBounds() const {
+  return impl_->ink;
+}
+
+void Canvas::resetInk(const Rect& deviceRect) {
+  impl_->ink = deviceRect.isEmpty() ? Impl::kNoInk : deviceRect;
+}
+
+Rect Canvas::treeClipBounds() const {
+  return impl_->treeClip;
 }
 
 void Canvas::clear(Color c) {
@@ -730,6 +784,8 @@ void Canvas::drawShadows(const RRect& rr, std::span<const BoxShadow> shadows,
     reach = reach.expandToInclude(
         rr.rect.inflate(sh.spreadRadius).shift(sh.offset).inflate(3 * sh.blurSigma() + 1));
   }
+  // A box blur's reach rounds up past three sigmas, and patches land on whole pixels.
+  if (!impl_->inDraw) impl_->noteInk(reach.inflate(2));
   DrawScope scope(*impl_, reach);
   cairo_t* cr = impl_->cr;
   size_t i = 0;
@@ -760,6 +816,8 @@ void Canvas::drawImageRect(const Image& image, const Rect& src, const Rect& dst,
                            FilterQuality quality, double opacity) {
   if (image.isNull() || src.isEmpty() || dst.isEmpty() || opacity <= 0) return;
   cairo_t* cr = impl_->cr;
+  // A whole-pixel copy may land up to half a pixel off dst.
+  impl_->noteInkDevice(impl_->deviceBounds(dst).inflate(1));
   cairo_save(cr);
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
@@ -843,6 +901,7 @@ void Canvas::drawParagraph(const Paragraph& paragraph, Offset offset) {
 cairo_t* Canvas::cairoContext() {
   // What is drawn here the canvas cannot see: every rounded clip must be Cairo's own.
   impl_->round.applyAll(impl_->cr, impl_->stack.size());
+  impl_->noteInkDevice(impl_->treeClip);
   return impl_->cr;
 }
 

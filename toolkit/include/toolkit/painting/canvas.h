@@ -65,6 +65,18 @@ class Canvas {
   // axis-aligned scale and translation), so an opaque fill of it hides all that is under it.
   bool coversWholePixels(const Rect& r) const;
 
+  // --- partial frames (device pixels) ---
+  // Limits every later draw to the union of the rects (whole device pixels) without counting
+  // as one of the tree's clips: inkBounds and treeClipBounds ignore it. Undone by the restore()
+  // of the save() before it.
+  void clipToDamage(std::span<const Rect> deviceRects);
+  // The box that the draws since the last resetInk cover, within the tree's clips; empty when
+  // nothing was drawn. A bound, not exact: a stroke or a shadow counts its whole reach.
+  Rect inkBounds() const;
+  void resetInk(const Rect& deviceRect = {});
+  // The tree's clips (clipRect, clipRRect, clipPath, layer bounds) as one box.
+  Rect treeClipBounds() const;
+
   // Replaces every pixel inside the clip with the colour (no blending).
   void clear(Color c);
   // Paints the whole clip with the paint.
