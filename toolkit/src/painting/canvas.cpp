@@ -7,6 +7,7 @@
 #include <cstring>
 #include <numbers>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "cairo_util.h"
@@ -207,6 +208,21 @@ struct Canvas::Impl {
     ink = ink.isEmpty() ? r : ink.expandToInclude(r);
   }
   void noteInk(const Rect& userBounds) { noteInkDevice(deviceBounds(userBounds)); }
+  // Cairo strokes only the parts of a path near the clip, which moves an edge pixel by a step
+  // or two: a stroke cut by the damage is repainted whole by the frame's next pass.
+  std::vector<Rect> damage;
+  std::vector<Rect> cutStrokes;
+  void noteStroke(const Rect& userBounds) {
+    if (damage.empty()) return;
+    const Rect r = deviceBounds(userBounds).intersect(treeClip);
+    if (r.isEmpty()) return;
+    bool touches = false;
+    for (const Rect& d : damage) {
+      if (d.left <= r.left && d.top <= r.top && d.right >= r.right && d.bottom >= r.bottom) return;
+      touches = touches || d.overlaps(r);
+    }
+    if (touches) cutStrokes.push_back(r);
+  }
   void narrowTreeClip(const Rect& userBounds) {
     treeClip = treeClip.intersect(deviceBounds(userBounds));
     if (treeClip.isEmpty()) treeClip = kNoInk;
@@ -473,6 +489,13 @@ void Canvas::clipToDamage(std::span<const Rect> deviceRects) {
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_clip(cr);
   cairo_set_matrix(cr, &m);
+  impl_->damage.assign(deviceRects.begin(), deviceRects.end());
+  if (impl_->damage.empty()) impl_->damage.push_back(Impl::kNoInk);
+}
+
+std::vector<Rect> Canvas::takeCutStrokes() {
+  impl_->damage.clear();
+  return std::exchange(impl_->cutStrokes, {});
 }
 
 Rect Canvas::inkBounds() const {
@@ -503,6 +526,7 @@ void Canvas::drawPaint(const Paint& p) {
 }
 
 void Canvas::drawRect(const Rect& r, const Paint& p) {
+  if (p.style == PaintStyle::stroke) impl_->noteStroke(painted(r, p));
   DrawScope scope(*impl_, painted(r, p));
   cairo_t* cr = impl_->cr;
   cairo_new_path(cr);
@@ -511,6 +535,7 @@ void Canvas::drawRect(const Rect& r, const Paint& p) {
 }
 
 void Canvas::drawRRect(const RRect& rr, const Paint& p) {
+  if (p.style == PaintStyle::stroke) impl_->noteStroke(painted(rr.rect, p));
   DrawScope scope(*impl_, painted(rr.rect, p));
   cairo_t* cr = impl_->cr;
   cairo_new_path(cr);
@@ -519,6 +544,7 @@ void Canvas::drawRRect(const RRect& rr, const Paint& p) {
 }
 
 void Canvas::drawDRRect(const RRect& outer, const RRect& inner, const Paint& p) {
+  if (p.style == PaintStyle::stroke) impl_->noteStroke(painted(outer.rect, p));
   DrawScope scope(*impl_, painted(outer.rect, p));
   cairo_t* cr = impl_->cr;
   cairo_new_path(cr);
@@ -531,6 +557,8 @@ void Canvas::drawDRRect(const RRect& outer, const RRect& inner, const Paint& p) 
 
 void Canvas::drawCircle(Offset c, double radius, const Paint& p) {
   const double r = std::max(0.0, radius);
+  if (p.style == PaintStyle::stroke)
+    impl_->noteStroke(painted({c.dx - r, c.dy - r, c.dx + r, c.dy + r}, p));
   DrawScope scope(*impl_, painted({c.dx - r, c.dy - r, c.dx + r, c.dy + r}, p));
   cairo_t* cr = impl_->cr;
   cairo_new_path(cr);
@@ -546,9 +574,11 @@ void Canvas::drawOval(const Rect& b, const Paint& p) {
 void Canvas::drawLine(Offset a, Offset b, const Paint& p) {
   Paint stroke = p;
   stroke.style = PaintStyle::stroke;
-  DrawScope scope(*impl_, painted({std::min(a.dx, b.dx), std::min(a.dy, b.dy), std::max(a.dx, b.dx),
-                                   std::max(a.dy, b.dy)},
-                                  stroke));
+  const Rect reach = painted(
+      {std::min(a.dx, b.dx), std::min(a.dy, b.dy), std::max(a.dx, b.dx), std::max(a.dy, b.dy)},
+      stroke);
+  impl_->noteStroke(reach);
+  DrawScope scope(*impl_, reach);
   cairo_t* cr = impl_->cr;
   cairo_new_path(cr);
   cairo_move_to(cr, a.dx, a.dy);
@@ -558,6 +588,7 @@ void Canvas::drawLine(Offset a, Offset b, const Paint& p) {
 }
 
 void Canvas::drawPath(const Path& path, const Paint& p) {
+  if (p.style == PaintStyle::stroke) impl_->noteStroke(painted(path.bounds(), p));
   DrawScope scope(*impl_, painted(path.bounds(), p));
   cairo_t* cr = impl_->cr;
   cairo_new_path(cr);

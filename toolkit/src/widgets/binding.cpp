@@ -278,6 +278,10 @@ void WidgetsBinding::paintFrame(Canvas& canvas, bool keptPixels) {
       context.paintChild(*view, {});
       overflow = context.overflow();
     }
+    if (clip) {
+      const std::vector<Rect> cut = canvas.takeCutStrokes();
+      overflow.insert(overflow.end(), cut.begin(), cut.end());
+    }
     canvas.restore();
     return overflow;
   };

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "toolkit/painting/bitmap.h"
 #include "toolkit/painting/color.h"
@@ -70,6 +71,9 @@ class Canvas {
   // as one of the tree's clips: inkBounds and treeClipBounds ignore it. Undone by the restore()
   // of the save() before it.
   void clipToDamage(std::span<const Rect> deviceRects);
+  // The boxes of strokes drawn since clipToDamage that the damage cut (Cairo strokes a cut
+  // path a little differently); ends the damage's bookkeeping.
+  std::vector<Rect> takeCutStrokes();
   // The box that the draws since the last resetInk cover, within the tree's clips; empty when
   // nothing was drawn. A bound, not exact: a stroke or a shadow counts its whole reach.
   Rect inkBounds() const;
