@@ -161,8 +161,10 @@ int EmbeddedApp::frame(uint8_t* bgra, int32_t width, int32_t height, int32_t str
     next.devicePixelRatio = dpr;
     binding_->setWindowMetrics(next);
   }
+  // The engine hands back the last painted frame when the size is unchanged (the binding
+  // checks the size itself).
   Bitmap target = Bitmap::wrap(bgra, width, height, stride);
-  binding_->drawFrame(target);
+  binding_->drawFrame(target, WidgetsBinding::TargetPixels::previousFrame);
   return 1;
 }
 
