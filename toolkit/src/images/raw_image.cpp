@@ -31,16 +31,34 @@ Size RenderImage::naturalSize() const {
   return {props_.image.width() / s, props_.image.height() / s};
 }
 
-void RenderImage::performLayout() {
+Size RenderImage::preferredSize() const {
   const Size natural = naturalSize();
   double w = props_.width.value_or(-1), h = props_.height.value_or(-1);
-  if (w < 0 && h < 0) {
-    size_ = constraints().constrainSizeAndAttemptToPreserveAspectRatio(natural);
-    return;
-  }
+  if (w < 0 && h < 0) return natural;
   if (w < 0) w = natural.height > 0 ? natural.width * h / natural.height : 0;
   if (h < 0) h = natural.width > 0 ? natural.height * w / natural.width : 0;
-  size_ = constraints().constrain({w, h});
+  return {w, h};
+}
+
+double RenderImage::computeMinIntrinsicWidth(double) const {
+  return preferredSize().width;
+}
+double RenderImage::computeMaxIntrinsicWidth(double) const {
+  return preferredSize().width;
+}
+double RenderImage::computeMinIntrinsicHeight(double) const {
+  return preferredSize().height;
+}
+double RenderImage::computeMaxIntrinsicHeight(double) const {
+  return preferredSize().height;
+}
+
+void RenderImage::performLayout() {
+  if (!props_.width && !props_.height) {
+    size_ = constraints().constrainSizeAndAttemptToPreserveAspectRatio(naturalSize());
+    return;
+  }
+  size_ = constraints().constrain(preferredSize());
 }
 
 void RenderImage::paint(PaintingContext& context, Offset offset) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "toolkit/widgets/widgets/basic.h"
 #include "toolkit/widgets/widgets/flex.h"
 #include "toolkit/widgets/widgets/text.h"
 #include "widgets_fixture.h"
@@ -182,6 +183,27 @@ TEST_F(ImageViewTest, ViewsGoneBeforeTheirDecodeLeaveOneCachedImageAndNothingEls
   EXPECT_TRUE(showsImage());
   EXPECT_EQ(pixel(5, 20), colors::red);
   EXPECT_EQ(loader->stats().decodes, 1);
+}
+
+// A menu row measures its children for their intrinsic width: a sized icon must keep its room
+// once its picture has arrived, or the row's text is cut at the menu's edge.
+TEST_F(ImageViewTest, ASizedImageKeepsItsIntrinsicWidthWhenItsPictureArrives) {
+  tester.pumpWidget(
+      host(make<Align>({.alignment = Alignment::topLeft(),
+                        .child = make<IntrinsicWidth>(
+                            {.child = make<Row>({.key = valueKey("row"),
+                                                 .children = {
+                                                     make<CachedNetworkImage>({
+                                                         .imageUrl = server.url("/ok.png"),
+                                                         .width = 20,
+                                                         .height = 20,
+                                                     }),
+                                                     make<SizedBox>({.width = 50, .height = 10}),
+                                                 }})})})));
+  const double pending = find::byKey(valueKey("row")).rect().width();
+  ASSERT_TRUE(pumpUntil(tester, showsImage));
+  EXPECT_EQ(pending, 70);
+  EXPECT_EQ(find::byKey(valueKey("row")).rect().width(), 70);
 }
 
 }  // namespace

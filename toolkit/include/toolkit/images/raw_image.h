@@ -42,9 +42,18 @@ class RenderImage final : public RenderBox {
 
  protected:
   void performLayout() override;
+  // The size the image asks for, so that a row measured for its intrinsic width (a menu, an
+  // IntrinsicWidth) leaves room for it whether or not the picture has arrived.
+  double computeMinIntrinsicWidth(double height) const override;
+  double computeMaxIntrinsicWidth(double height) const override;
+  double computeMinIntrinsicHeight(double width) const override;
+  double computeMaxIntrinsicHeight(double width) const override;
 
  private:
   Size naturalSize() const;
+  // The laid-out size when nothing constrains it: the set sides, the other from the picture's
+  // aspect ratio.
+  Size preferredSize() const;
   RawImage::Props props_{};
 };
 
