@@ -85,7 +85,8 @@ bool HeadlessEngine::drawFrame() {
   if (!binding_->rootElement()) return false;
   const int w = physical(options_.surfaceSize.width, options_.devicePixelRatio);
   const int h = physical(options_.surfaceSize.height, options_.devicePixelRatio);
-  // The surface keeps the last frame, so the binding repaints only what changed since.
+  // The surface keeps the last frame, so with partial frames on the binding repaints only what
+  // changed since.
   auto pixels = wholeFrames() ? toolkit::WidgetsBinding::TargetPixels::unknown
                               : toolkit::WidgetsBinding::TargetPixels::previousFrame;
   if (surface_.width() != w || surface_.height() != h) {
@@ -109,8 +110,11 @@ bool envFlag(const char* name) {
 }  // namespace
 
 bool HeadlessEngine::wholeFrames() {
-  // Every frame repaints the whole surface: what benchmarks compare partial frames with.
-  static const bool on = envFlag("ORVELLA_WHOLE_FRAMES");
+  // Partial frames are off by default: the app's screens still have render objects that change
+  // what they draw without marking it (ORVELLA_CHECK_PARTIAL_FRAMES finds them), so only
+  // ORVELLA_PARTIAL_FRAMES=1 repaints just what changed. ORVELLA_WHOLE_FRAMES=1 forces whole
+  // frames even then: what benchmarks compare partial frames with.
+  static const bool on = envFlag("ORVELLA_WHOLE_FRAMES") || !envFlag("ORVELLA_PARTIAL_FRAMES");
   return on;
 }
 
