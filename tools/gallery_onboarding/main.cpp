@@ -1,5 +1,7 @@
 // gallery_onboarding [--out <folder>]: writes <scene>_<language>_<light|dark>.png for every screen
 // of the onboarding road, inside the app's own themes, string tables and content width.
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -158,8 +160,14 @@ std::vector<gallery_common::Scene> scenes() {
 
 int main(int argc, char** argv) {
   AssetBundle::setDefaultBundle(std::make_shared<FileAssetBundle>(fs::path(ORVELLA_APP_DIR)));
-  const fs::path prefs = fs::temp_directory_path() / "gallery_onboarding_prefs.json";
+  // One file per run: two runs at once (a test and a person) must not replace each other's.
+  const fs::path prefs = fs::temp_directory_path() /
+                         ("gallery_onboarding_prefs_" + std::to_string(::getpid()) + ".json");
   packages::os::SharedPreferences::configure(prefs);
   app::AppModel::instance().setAppInfo({{"app_email", "support@orvella.example"}});
-  return gallery_common::run(argc, argv, "gallery_onboarding", "gallery-onboarding-out", scenes());
+  const int rc =
+      gallery_common::run(argc, argv, "gallery_onboarding", "gallery-onboarding-out", scenes());
+  std::error_code ignored;
+  fs::remove(prefs, ignored);
+  return rc;
 }
