@@ -100,6 +100,9 @@ TEST_F(ConversationsTabTest, ATapMarksReadAndOpensTheChatOrNothingWhenTheUserIsG
   ASSERT_TRUE(pumpUntil([&] {
     return backend().read("Connections/me/Conversations/zed")->find(fields::kMessageRead)->asBool();
   }));
+  // The user lookup is one more round trip after the read mark: wait for the progress dialog to
+  // go rather than for a fixed span, which a loaded machine can outlast.
+  ASSERT_TRUE(pumpUntil([&] { return routesOf(tester()).kinds().size() == 1; }));
   tester().pump(std::chrono::milliseconds(500));
   EXPECT_THAT(routesOf(tester()).kinds(), ElementsAre(RouteKind::page));
   EXPECT_TRUE(find::text("Zed").exists());
