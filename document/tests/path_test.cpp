@@ -7,19 +7,12 @@
 
 #include "document/error.h"
 #include "document/path.h"
+#include "document/testing/error_of.h"
 
 namespace document {
 namespace {
 
-ErrorCode errorOf(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const Error& e) {
-    return e.code();
-  }
-  ADD_FAILURE() << "no error thrown";
-  return ErrorCode::kIo;
-}
+using testing::errorOf;
 
 TEST(PathTest, RefusesInvalidDocumentAndCollectionPaths) {
   struct Case {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "document/testing/error_of.h"
 #include "store/error.h"
 #include "store/sqlite_document_store.h"
 #include "toolkit/testing/temp_dir.h"
@@ -48,16 +49,8 @@ class Recorder {
   std::vector<Snapshot> items_;
 };
 
-// Runs fn and returns the code of the StoreError it throws; fails the test if none.
-inline ErrorCode errorOf(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const StoreError& e) {
-    return e.code();
-  }
-  ADD_FAILURE() << "no StoreError thrown";
-  return ErrorCode::kIo;
-}
+// Every failure of the store is the document error.
+using ::document::testing::errorOf;
 
 inline std::vector<std::string> ids(const QuerySnapshot& s) {
   std::vector<std::string> out;
