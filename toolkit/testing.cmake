@@ -38,6 +38,7 @@ if(BUILD_TESTING)
       tests/testing/headless_engine_test.cpp
       tests/testing/shell_readers_test.cpp
       tests/testing/enter_text_test.cpp
+      tests/testing/await_future_test.cpp
     LIBS toolkit_testing toolkit_input toolkit_controls)
   target_compile_definitions(toolkit_testing_tests PRIVATE
     ORVELLA_TESTING_OUT_DIR="${CMAKE_BINARY_DIR}/testing-out")
