@@ -8,11 +8,10 @@
 add_library(toolkit_headless STATIC
   src/testing/headless/headless_engine.cpp
   src/testing/headless/messenger_pair.cpp
-  src/testing/headless/temp_folder.cpp
 )
 target_include_directories(toolkit_headless PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
 target_link_libraries(toolkit_headless PUBLIC toolkit_widgets toolkit_painting toolkit_async
-                      engine_messaging PRIVATE orvella_warnings)
+                      engine_messaging PRIVATE toolkit_test_support orvella_warnings)
 
 # Sample screens of the controls, shared by the controls tests and the gallery program; apart
 # from toolkit_testing so that a program can show them without linking GoogleTest.

@@ -1,16 +1,20 @@
 #include "toolkit/testing/headless/headless_engine.h"
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
-#include "temp_folder.h"
+#include "toolkit/testing/temp_dir.h"
 #include "toolkit/widgets/rendering/view.h"
 
 namespace engine {
 
+// Made on first use: most engines never ask for it.
 struct HeadlessEngine::AppData {
-  explicit AppData(std::string prefix) : folder(std::move(prefix)) {}
-  headless_detail::TempFolder folder;
+  explicit AppData(std::string prefix) : prefix(std::move(prefix)) {}
+  std::string prefix;
+  std::optional<toolkit::testing::TempDir> folder;
+  std::string path;
 };
 
 namespace {
@@ -142,7 +146,10 @@ std::vector<toolkit::RenderBox*> HeadlessEngine::hitTest(toolkit::Offset positio
 }
 
 const std::string& HeadlessEngine::appDataFolder() {
-  return appData_->folder.path();
+  if (!appData_->folder) {
+    appData_->path = appData_->folder.emplace(appData_->prefix).path().string();
+  }
+  return appData_->path;
 }
 
 }  // namespace engine
