@@ -27,6 +27,7 @@
 #include "plain_floor.h"
 #include "store/sqlite_document_store.h"
 #include "synthetic.h"
+#include "toolkit/testing/temp_dir.h"
 
 extern char** environ;
 
@@ -53,15 +54,14 @@ double msSince(std::chrono::steady_clock::time_point start) {
 
 // One seeded backend for the whole run, removed at exit, and the floor's copy of its users.
 struct Backend {
-  std::filesystem::path dir;
+  toolkit::testing::TempDir folder{"store-bench"};
+  std::filesystem::path dir = folder.path();
   std::unique_ptr<SqliteDocumentStore> db;
   DocumentSnapshot own;  // a user at 0,0: the cursor of the first discover page
   double firstQueryMs = 0;
   std::unique_ptr<bench_store::PlainFloor> floor;
 
   Backend() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "store-bench-XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
     seed::SeedOptions options;
     options.users = userCount();
     options.batchSize = 2000;
@@ -91,7 +91,6 @@ struct Backend {
   ~Backend() {
     floor.reset();
     db.reset();
-    std::filesystem::remove_all(dir);
   }
 
   Query discover() const {
@@ -379,16 +378,6 @@ void BM_ListenerCrossProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_ListenerCrossProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A fresh backend folder, removed afterwards.
-struct FreshDir {
-  std::filesystem::path path;
-  FreshDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "store-bench-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~FreshDir() { std::filesystem::remove_all(path); }
-};
-
 // One document of 90,000 keys (just under 1 MiB stored), written whole and read back whole.
 Map wideDocument() {
   std::vector<Map::Entry> entries;
@@ -398,8 +387,8 @@ Map wideDocument() {
 }
 
 void BM_WideDocumentWrite(benchmark::State& state) {
-  FreshDir dir;
-  auto db = SqliteDocumentStore::open(dir.path);
+  const toolkit::testing::TempDir dir("store-bench");  // a fresh folder
+  auto db = SqliteDocumentStore::open(dir.path());
   const Map wide = wideDocument();
   DocumentPath doc = DocumentPath::parse("Wide/doc");
   for (auto _ : state)
@@ -408,8 +397,8 @@ void BM_WideDocumentWrite(benchmark::State& state) {
 BENCHMARK(BM_WideDocumentWrite)->Unit(benchmark::kMillisecond);
 
 void BM_WideDocumentRead(benchmark::State& state) {
-  FreshDir dir;
-  auto db = SqliteDocumentStore::open(dir.path);
+  const toolkit::testing::TempDir dir("store-bench");  // a fresh folder
+  auto db = SqliteDocumentStore::open(dir.path());
   const Map wide = wideDocument();
   DocumentPath doc = DocumentPath::parse("Wide/doc");
   db->set(doc, wide);
@@ -453,13 +442,13 @@ void BM_WriterProcesses(benchmark::State& state) {
   int failed = 0;
   int64_t lost = 0;
   for (auto _ : state) {
-    FreshDir dir;
+    const toolkit::testing::TempDir dir("store-bench");  // a fresh folder
     DocumentPath doc = DocumentPath::parse("BenchProbes/contended");
-    SqliteDocumentStore::open(dir.path)->set(doc, Map{{"n", Value(0)}});
+    SqliteDocumentStore::open(dir.path())->set(doc, Map{{"n", Value(0)}});
     std::vector<std::pair<pid_t, FILE*>> children;
     for (int i = 0; i < kWriters; ++i) {
       Spawned child =
-          spawnSelf({"--store-bench-incrementer", dir.path.string(), std::to_string(kEach)});
+          spawnSelf({"--store-bench-incrementer", dir.path().string(), std::to_string(kEach)});
       if (child.pid < 0) {
         state.SkipWithError("spawn");
         return;
@@ -477,7 +466,7 @@ void BM_WriterProcesses(benchmark::State& state) {
       int status;
       waitpid(pid, &status, 0);
     }
-    auto db = SqliteDocumentStore::open(dir.path);
+    auto db = SqliteDocumentStore::open(dir.path());
     lost += kWriters * kEach - db->get(doc).get("n")->asInteger();
   }
   state.counters["slowest_ms"] = slowestUs / 1000;
