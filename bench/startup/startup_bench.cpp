@@ -257,8 +257,11 @@ void BM_RealAppToHome(benchmark::State& state) {
     auto host = startProgram();
     // The discover tab's first count comes after the home screen is built.
     if (waitForText(output, "all user count", Clock::now() + std::chrono::seconds(120))) {
-      std::this_thread::sleep_for(std::chrono::seconds(1));
-      home = readHomeSignature(wine);
+      // Its frame may come a while after the count on a busy machine: read until it shows.
+      const auto until = Clock::now() + std::chrono::seconds(30);
+      while (!(home = readHomeSignature(wine)) && Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
     }
   }
   if (!home) {
