@@ -22,6 +22,7 @@
 #include "toolkit/async/error.h"
 #include "toolkit/async/timer.h"
 #include "toolkit/foundation/debug_log.h"
+#include "toolkit/foundation/start_trace.h"
 #include "toolkit/images/asset_bundle.h"
 #include "toolkit/images/image_loader.h"
 #include "toolkit/shell/shell.h"
@@ -123,6 +124,7 @@ Future<void> AppProcess::start(AppStartEnvironment environment) {
     co_return;
   }
 
+  traceStartStep("backend ready");
   State& state = *state_;
   state.auth = std::make_unique<backend::Auth>(messenger);
   state.documents = std::make_unique<backend::Documents>(messenger);
@@ -134,6 +136,7 @@ Future<void> AppProcess::start(AppStartEnvironment environment) {
   state.locationTask = startLocationTask(locationServices());
 
   environment.binding->attachRootWidget(make<RestartWidget>({.child = make<MyApp>()}));
+  traceStartStep("root attached");
 }
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include "engine/app_abi.h"
 #include "toolkit/driver/test_driver.h"
 #include "toolkit/embedding/embedded_app.h"
+#include "toolkit/foundation/start_trace.h"
 
 namespace {
 
@@ -30,11 +31,13 @@ extern "C" __attribute__((visibility("default"))) int orvella_app_create(
     const OrvellaEngineServices* services, const char* /*entrypoint*/,
     OrvellaAppCallbacks* callbacks) {
   using toolkit::EmbeddedApp;
+  toolkit::traceStartStep("app library entered");
   return EmbeddedApp::createOwned(
       services, callbacks,
       {
           .onStart =
               [](EmbeddedApp& embedded, const std::vector<std::string>&) {
+                toolkit::traceStartStep("app start");
                 process() = std::make_unique<Running>();
                 process()->driver = toolkit::startTestDriverFromEnvironment(embedded.binding());
                 (void)process()->app.start({
@@ -45,6 +48,7 @@ extern "C" __attribute__((visibility("default"))) int orvella_app_create(
                     .assetsFolder = embedded.assetsFolder(),
                     .backendSettingsFile = backend::BackendOptions::settingsFileBesideProgram(),
                 });
+                toolkit::traceStartStep("app start waits for the backend");
               },
           .onShutdown = [](EmbeddedApp&) { process().reset(); },
       });

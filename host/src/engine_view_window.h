@@ -8,6 +8,7 @@
 #include "engine/engine_project.h"
 #include "engine/win32/engine_view_controller.h"
 #include "host_backend.h"
+#include "toolkit/foundation/start_trace.h"
 #include "win32_window.h"
 
 // The program's main window: starts the engine with the project's app when it is created,
@@ -42,5 +43,8 @@ class EngineViewWindow : public Win32Window {
 // Shows the window it holds when called; the engine calls it after the first frame.
 struct FirstFrameShowCallback {
   Win32Window* window;
-  void operator()() const { window->ShowHostWindow(); }
+  void operator()() const {
+    toolkit::traceStartStep("first frame");
+    window->ShowHostWindow();
+  }
 };

@@ -13,6 +13,7 @@
 //   fontchange            send WM_FONTCHANGE
 //   close                 post WM_CLOSE
 //   sleep MS
+//   started               print "started" at once (the probe's own start is over)
 //   hold MS               create a hidden window (starting Wine's desktop if needed), print
 //                         "ready 1" (or "ready 0" when windows cannot be made), then keep
 //                         the session's desktop alive for MS while answering messages
@@ -211,6 +212,9 @@ int main(int argc, char** argv) {
       }
     } else if (cmd == "sleep") {
       Sleep(next());
+    } else if (cmd == "started") {
+      std::printf("started\n");
+      std::fflush(stdout);
     } else if (cmd == "set-dword" && i + 3 < argc) {
       std::vector<WCHAR> key = Widen(argv[i + 1]), name = Widen(argv[i + 2]);
       DWORD value = static_cast<DWORD>(std::atol(argv[i + 3]));

@@ -125,7 +125,8 @@ std::optional<int> Process::wait(int timeoutMs) {
       pid_ = -1;
       return std::nullopt;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Short: the start-up benchmark times a program's exit through this.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return std::nullopt;
 }
