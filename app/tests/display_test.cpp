@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "app_root.h"
@@ -75,6 +77,18 @@ class DisplayTest : public ::testing::Test {
   }
 
   NavigatorState& navigator() { return *navigatorKey.currentState(); }
+
+  // Pumps frames until `done` holds; a worker thread (a decode) needs real time as well as
+  // frames, so the limit is real time, never a count of rounds. False when it passed first.
+  static bool pumpUntil(WidgetTester& tester, const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      tester.pump(10ms);
+      std::this_thread::sleep_for(2ms);
+    }
+    return true;
+  }
 };
 
 // --- Icons and titles -------------------------------------------------------------------------
@@ -269,13 +283,9 @@ class ImageSourceSheetTest : public DisplayTest {
     for (int i = 0; i < 20; ++i)
       tester.pump(20ms);
   }
-  // As settle, until `done`: the picked file is decoded on a worker thread, which needs real
-  // time as well as frames.
+  // As settle, once `done` holds: the picked file is decoded on a worker thread.
   void settleUntil(WidgetTester& tester, const std::function<bool()>& done) {
-    for (int i = 0; i < 300 && !done(); ++i) {
-      tester.pump(10ms);
-      std::this_thread::sleep_for(5ms);
-    }
+    EXPECT_TRUE(pumpUntil(tester, done)) << "the picked file was not handed over";
     settle(tester);
   }
 
@@ -359,12 +369,10 @@ class FullImageTest : public DisplayTest {
     pumpScreen(tester, make<ImageLoaderScope>(
                            {.loader = loader,
                             .child = make<ShowFullImageScreen>({.imageUrl = std::move(link)})}));
-    // Decoding runs on a worker thread: give it real time as well as frames.
-    for (int i = 0; i < 300; ++i) {
-      tester.pump(10ms);
-      if (find::byType<RawImage>().exists() || find::byIcon(Icons::brokenImage).exists()) break;
-      std::this_thread::sleep_for(5ms);
-    }
+    // Decoding runs on a worker thread.
+    EXPECT_TRUE(pumpUntil(tester, [] {
+      return find::byType<RawImage>().exists() || find::byIcon(Icons::brokenImage).exists();
+    })) << "neither the image nor the broken-image icon showed";
   }
 
   testing::TempDir dir;

@@ -39,6 +39,7 @@ class EngineTest : public ::testing::Test {
     ::unsetenv("ORVELLA_TEST_APP_MODE");
     ::unsetenv("ORVELLA_TEST_APP_CALL");
     ::unsetenv("ORVELLA_TEST_APP_FIRST_FRAME_DELAY_MS");
+    ::unsetenv("ORVELLA_TEST_APP_FIRST_FRAME_GATE");
   }
   void TearDown() override { fs::remove_all(dir); }
 
@@ -54,10 +55,10 @@ class EngineTest : public ::testing::Test {
     return lines;
   }
 
-  // Runs the engine's task queue until `done` holds or a second passes.
+  // Runs the engine's task queue until `done` holds or ten seconds pass.
   template <typename Pred>
   bool pump(Engine& engine, Pred done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done()) {
       if (std::chrono::steady_clock::now() > until) return false;
       engine.taskRunner().runDueTasks();
@@ -195,14 +196,17 @@ TEST_F(EngineTest, AppCallsReachPluginHandlersAfterTheFirstFrame) {
 }
 
 TEST_F(EngineTest, NextFrameCallbackRunsOnceAfterAPaintedFrame) {
-  ::setenv("ORVELLA_TEST_APP_FIRST_FRAME_DELAY_MS", "50", 1);
+  // The app paints once the gate file exists, not after a span a loaded machine can outlast
+  // before the first frame is asked for.
+  const fs::path gate = dir / "first-frame";
+  ::setenv("ORVELLA_TEST_APP_FIRST_FRAME_GATE", gate.c_str(), 1);
   auto engine = make();
   ASSERT_TRUE(engine && engine->run());
   int shown = 0;
   engine->setNextFrameCallback([&] { ++shown; });
   EXPECT_FALSE(drawOnce(*engine));  // the app has nothing to show yet
   EXPECT_EQ(shown, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  std::ofstream(gate).put('\n');
   EXPECT_TRUE(drawOnce(*engine));
   EXPECT_TRUE(drawOnce(*engine));
   EXPECT_EQ(shown, 1);

@@ -12,18 +12,27 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(TaskRunnerTest, RunsTasksInPostingOrderAndDelayedOnesWhenDue) {
-  TaskRunner runner;
   std::vector<int> order;
+  {
+    // An hour away: not due however long a loaded machine keeps this thread waiting.
+    TaskRunner runner;
+    runner.postDelayed(1h, [&] { order.push_back(3); });
+    runner.post([&] { order.push_back(1); });
+    runner.post([&] { order.push_back(2); });
+    auto next = runner.runDueTasks();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    ASSERT_TRUE(next);
+    EXPECT_GT(*next, 0ms);
+    EXPECT_LE(*next, 1h);
+  }
+  // Waiting for as long as each turn says runs a delayed task once it is due, and then nothing
+  // is left.
+  TaskRunner runner;
   runner.postDelayed(30ms, [&] { order.push_back(3); });
-  runner.post([&] { order.push_back(1); });
-  runner.post([&] { order.push_back(2); });
-  auto next = runner.runDueTasks();
-  EXPECT_EQ(order, (std::vector<int>{1, 2}));
-  ASSERT_TRUE(next);
-  EXPECT_GT(*next, 0ms);
-  EXPECT_LE(*next, 30ms);
-  std::this_thread::sleep_for(*next);
-  EXPECT_FALSE(runner.runDueTasks());
+  for (auto next = runner.runDueTasks(); next; next = runner.runDueTasks()) {
+    EXPECT_LE(*next, 30ms);
+    std::this_thread::sleep_for(*next);
+  }
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 

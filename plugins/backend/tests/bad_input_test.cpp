@@ -273,13 +273,16 @@ TEST_F(BadInputTest, PluginsGoAwayCleanlyWithListenersAndCallsInFlight) {
   storage_.reset();
   core_.reset();
   stores_.reset();
+  // Nobody waits forever: a call the plugin dropped gets an error. The answers come from worker
+  // threads, so wait for them rather than for a span a loaded machine can outlast.
+  pump([&] { return answered == 2; });
   // Whatever the workers and the store's listener thread still post finds nothing to touch.
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
   while (std::chrono::steady_clock::now() < until) {
     loop_.runUntilIdle();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  EXPECT_EQ(answered, 2);  // nobody waits forever: a call the plugin dropped gets an error
+  EXPECT_EQ(answered, 2);
   EXPECT_EQ(errorCode(kDocs, "get", EncodableMap{{"path", "Users/a"}}), "not implemented");
 }
 
