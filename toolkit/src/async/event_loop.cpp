@@ -35,9 +35,16 @@ EventLoop::EventLoop() : EventLoop(std::make_unique<RealClock>()) {}
 EventLoop::EventLoop(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {
   if (!clock_) clock_ = std::make_unique<RealClock>();
   fakeClock_ = dynamic_cast<FakeClock*>(clock_.get());
+  remote_ = std::make_shared<RemoteLoop>();
+  remote_->loop_ = this;
 }
 
 EventLoop::~EventLoop() {
+  {
+    // First: a worker posting through the handle now finds the loop gone.
+    std::lock_guard lock(remote_->mutex_);
+    remote_->loop_ = nullptr;
+  }
   destroying_ = true;
   // Dropping queued work may run destructors that touch the loop (a coroutine frame that owns a
   // completer, a timer handle): empty the queues first, then let the work go.
@@ -102,6 +109,19 @@ void EventLoop::postFromAnyThread(std::function<void()> task) {
   }
   wakeUp_.notify_one();
   if (handler) handler(TimePoint::min());
+}
+
+bool RemoteLoop::post(std::function<void()> task) const {
+  // Held while posting, so that the loop's destructor waits for a post under way.
+  std::lock_guard lock(mutex_);
+  if (!loop_) return false;
+  loop_->postFromAnyThread(std::move(task));
+  return true;
+}
+
+bool RemoteLoop::alive() const {
+  std::lock_guard lock(mutex_);
+  return loop_ != nullptr;
 }
 
 std::shared_ptr<detail::TimerState> EventLoop::startTimer(Duration delay, Duration period,

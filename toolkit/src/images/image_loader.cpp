@@ -78,14 +78,16 @@ std::string SvgRequest::cacheKey() const {
 struct ImageLoader::Impl : std::enable_shared_from_this<ImageLoader::Impl> {
   using Work = std::function<Image()>;
 
+  // Jobs are told apart by the loop's handle, not its address: a loop made after another was
+  // destroyed may be given its address, and must not wait on a job the old one started.
   struct PendingKey {
-    EventLoop* loop;
+    std::shared_ptr<const RemoteLoop> loop;
     std::string key;
     bool operator==(const PendingKey&) const = default;
   };
   struct PendingHash {
     size_t operator()(const PendingKey& k) const {
-      return std::hash<std::string>()(k.key) ^ std::hash<const void*>()(k.loop);
+      return std::hash<std::string>()(k.key) ^ std::hash<const void*>()(k.loop.get());
     }
   };
 
@@ -127,7 +129,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<ImageLoader::Impl> {
     EventLoop& loop = EventLoop::currentOrThrow();
     if (auto ready = existing(loop, key)) return *ready;
     Future<Image> result = addPending(loop, key);
-    enqueue(PendingKey{&loop, key}, std::move(work));
+    enqueue(PendingKey{loop.remote(), key}, std::move(work));
     return result;
   }
 
@@ -136,7 +138,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<ImageLoader::Impl> {
     EventLoop& loop = EventLoop::currentOrThrow();
     if (auto ready = existing(loop, key)) return *ready;
     Future<Image> result = addPending(loop, key);
-    const PendingKey pk{&loop, key};
+    const PendingKey pk{loop.remote(), key};
     Future<std::filesystem::path> file;
     try {
       file = options.resolveUrl(url);
@@ -161,36 +163,38 @@ struct ImageLoader::Impl : std::enable_shared_from_this<ImageLoader::Impl> {
       ++memoryHits;
       return Future<Image>::value(*image);
     }
-    auto it = pending.find(PendingKey{&loop, key});
+    auto it = pending.find(PendingKey{loop.remote(), key});
     if (it != pending.end()) return it->second.front().future();
     return std::nullopt;
   }
 
   Future<Image> addPending(EventLoop& loop, const std::string& key) {
+    // The jobs of loops that are gone never answer: their waiters are let go here.
+    std::erase_if(pending, [](const auto& entry) { return !entry.first.loop->alive(); });
     Completer<Image> completer(loop);
-    pending[PendingKey{&loop, key}].push_back(completer);
+    pending[PendingKey{loop.remote(), key}].push_back(completer);
     return completer.future();
   }
 
   void enqueue(const PendingKey& pk, Work work) {
     {
       std::lock_guard lock(mutex);
-      queue.push_back(
-          [weak = weak_from_this(), loop = pk.loop, key = pk.key, work = std::move(work), this] {
-            std::optional<Image> image;
-            std::exception_ptr error;
-            try {
-              image = work();
-              ++decodes;
-            } catch (...) {
-              error = std::current_exception();
-            }
-            if (stop.stopped()) return;
-            // Only the main thread touches the cache and the completers.
-            loop->postFromAnyThread([weak, loop, key, image = std::move(image), error] {
-              if (auto self = weak.lock()) self->finish(PendingKey{loop, key}, image, error);
-            });
-          });
+      queue.push_back([weak = weak_from_this(), pk, work = std::move(work), this] {
+        std::optional<Image> image;
+        std::exception_ptr error;
+        try {
+          image = work();
+          ++decodes;
+        } catch (...) {
+          error = std::current_exception();
+        }
+        if (stop.stopped()) return;
+        // Only the main thread touches the cache and the completers. A loop destroyed
+        // meanwhile drops the post.
+        pk.loop->post([weak, pk, image = std::move(image), error] {
+          if (auto self = weak.lock()) self->finish(pk, image, error);
+        });
+      });
     }
     wake.notify_one();
   }

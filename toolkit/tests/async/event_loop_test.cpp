@@ -182,6 +182,28 @@ TEST_F(EventLoopTest, PostFromAnyThreadWakesTheEmbedderFromTheWorker) {
   EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
+TEST(EventLoopRemoteTest, PostsReachTheLoopUntilItIsDestroyedThenAreDropped) {
+  auto loop = std::make_unique<EventLoop>(std::make_unique<FakeClock>());
+  const std::shared_ptr<const RemoteLoop> remote = loop->remote();
+  EXPECT_EQ(loop->remote(), remote);  // one handle for the loop's life
+  int ran = 0;
+  std::thread worker([&] { EXPECT_TRUE(remote->post([&] { ++ran; })); });
+  worker.join();
+  loop->runUntilIdle();
+  EXPECT_EQ(ran, 1);
+  // Queued but not run when the loop goes: dropped with it.
+  EXPECT_TRUE(remote->post([&] { ++ran; }));
+  loop.reset();
+  EXPECT_FALSE(remote->alive());
+  std::thread late([&] { EXPECT_FALSE(remote->post([&] { ++ran; })); });
+  late.join();
+  EXPECT_EQ(ran, 1);
+  // A later loop has a handle of its own, even if it is given the same address.
+  EventLoop next{std::make_unique<FakeClock>()};
+  EXPECT_NE(next.remote(), remote);
+  EXPECT_TRUE(next.remote()->alive());
+}
+
 TEST(EventLoopRealClockTest, PostFromAnyThreadWakesARunningLoop) {
   EventLoop loop;
   LoopScope scope(loop);

@@ -3,6 +3,9 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "fetch.h"
 #include "images_fixture.h"
 #include "memory_cache.h"
@@ -329,6 +332,61 @@ TEST_F(LoaderTest, AssetFileAndMemorySources) {
   auto bytes = std::make_shared<const Bytes>(Bytes{1, 2, 3});
   Outcome junk = await(loader->load(ImageSource::memory(bytes, "junk")));
   EXPECT_EQ(errorKindOf(junk.error), ErrorKind::format);
+}
+
+// An asset bundle whose reads wait until released: a decode held in flight on a worker.
+class HeldBundle final : public AssetBundle {
+ public:
+  explicit HeldBundle(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::vector<uint8_t> loadBytes(std::string_view) const override {
+    std::unique_lock lock(mutex_);
+    ++started_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return released_; });
+    return {bytes_.begin(), bytes_.end()};
+  }
+  void waitStarted() const {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return started_ > 0; });
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::string bytes_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  mutable int started_ = 0;
+  bool released_ = false;
+};
+
+TEST_F(LoaderTest, ADecodeOutlivingItsLoopIsDroppedAndALaterLoopStillGetsThePicture) {
+  // A window closes while its picture decodes; the shared loader's worker finishes afterwards.
+  // The finished decode must not reach the closed window's loop, and a window opened later
+  // (perhaps at the same address) asking for that picture must get it.
+  auto bundle = std::make_shared<HeldBundle>(twoColourPng(8, 4, colors::red, colors::blue));
+  auto loader = makeLoader();
+  const auto src = ImageSource::asset("assets/held.png", bundle);
+  {
+    auto closing = std::make_unique<EventLoop>(std::make_unique<FakeClock>());
+    LoopScope inner(*closing);
+    (void)loader->load(src);
+    bundle->waitStarted();
+    closing.reset();
+  }
+  bundle->release();
+  EventLoop later{std::make_unique<FakeClock>()};
+  LoopScope inner(later);
+  auto out = std::make_shared<Outcome>();
+  loader->load(src).then([out](Image i) {
+    out->image = i;
+    out->done = true;
+  });
+  ASSERT_TRUE(runUntil(later, [&] { return out->done; }));
+  EXPECT_EQ(out->image->width(), 8);
 }
 
 TEST_F(LoaderTest, RasterAssetFormatsDecode) {

@@ -55,6 +55,20 @@ using UncaughtErrorHandler = std::function<void(std::exception_ptr)>;
 // e.g. post a window message, and must not run the loop itself (it may be called from post()).
 using WakeUpHandler = std::function<void(TimePoint deadline)>;
 
+// Reaches a loop from any thread without keeping it alive: once the loop is destroyed, post
+// drops the task and answers false. Work that may outlive the loop (a shared decoder's workers)
+// holds this rather than the loop's address, which a later loop may be given. Thread-safe.
+class RemoteLoop {
+ public:
+  bool post(std::function<void()> task) const;
+  bool alive() const;
+
+ private:
+  friend class EventLoop;
+  mutable std::mutex mutex_;
+  EventLoop* loop_ = nullptr;  // null once the loop is gone
+};
+
 class EventLoop {
  public:
   // A loop on the real steady clock.
@@ -81,6 +95,8 @@ class EventLoop {
   void postMicrotask(std::function<void()> microtask);
   // Queues a task from any thread and wakes the loop. The only thread-safe entry.
   void postFromAnyThread(std::function<void()> task);
+  // This loop as seen from other threads: one handle for the loop's whole life, unique to it.
+  std::shared_ptr<const RemoteLoop> remote() const noexcept { return remote_; }
   // Runs `check` once the microtask queue is next empty (used to decide whether a failed future
   // was left unhandled). Main thread only.
   void postAfterMicrotasks(std::function<void()> check);
@@ -173,6 +189,7 @@ class EventLoop {
   std::vector<std::function<void()>> incoming_;
   bool crossThreadWakePending_ = false;
   WakeUpHandler wakeHandler_;
+  std::shared_ptr<RemoteLoop> remote_;
 };
 
 // Makes `loop` the current loop of this thread while it lives; restores the previous one.
