@@ -74,14 +74,6 @@ TEST_P(Gallery, ReversedListAndGrid) {
   t.writePng(outPath("lists" + suffix()));
 }
 
-void hoverAt(WidgetTester& t, Offset at) {
-  t.sendPointer(PointerEvent{.kind = PointerEventKind::hover,
-                             .device = 7,
-                             .deviceKind = PointerDeviceKind::mouse,
-                             .position = at});
-  t.pump();
-}
-
 // A long list scrolled to its middle: the thin thumb while the wheel turns, and the wide one
 // with its track under the mouse.
 TEST_P(Gallery, ScrollbarOnALongListMidScroll) {
@@ -100,7 +92,7 @@ TEST_P(Gallery, ScrollbarOnALongListMidScroll) {
   for (int i = 0; i < 120; ++i)
     scroll_test::wheel(t, {180, 200}, 53);
   t.writePng(outPath("scrollbar-long-list" + suffix()));
-  hoverAt(t, {354, 200});
+  scroll_test::hoverAt(t, {354, 200});
   t.writePng(outPath("scrollbar-long-list-hovered" + suffix()));
 }
 

@@ -9,18 +9,6 @@ namespace {
 
 using namespace scroll_test;
 
-constexpr Offset kMiddle{400, 300};
-
-WidgetPtr list(std::shared_ptr<ScrollController> controller, int count,
-               std::function<double(int)> height = {}, bool reverse = false) {
-  return make<ListView>({
-      .reverse = reverse,
-      .controller = std::move(controller),
-      .itemCount = count,
-      .itemBuilder = [height](BuildContext&, int i) { return item(i, height ? height(i) : 50.0); },
-  });
-}
-
 TEST(ListView, BuildsOnlyTheItemsInViewAndTheCacheExtent) {
   WidgetTester t;
   t.pumpWidget(list(nullptr, 10000));

@@ -1,6 +1,9 @@
-// Helpers shared by the scrolling tests: items of known size with a text, wheel steps.
+// Helpers shared by the scrolling tests: items of known size with a text, a list of them,
+// wheel steps and mouse hovers.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "toolkit/scrolling/scrolling.h"
@@ -23,10 +26,33 @@ inline Finder itemFinder(int i) {
   return find::byKey(valueKey(itemName(i)));
 }
 
+// The middle of the tester's default 800 x 600 window.
+inline constexpr Offset kMiddle{400, 300};
+
+// A lazy list of `count` items, 50 px tall unless `height` says otherwise.
+inline WidgetPtr list(std::shared_ptr<ScrollController> controller, int count,
+                      std::function<double(int)> height = {}, bool reverse = false) {
+  return make<ListView>({
+      .reverse = reverse,
+      .controller = std::move(controller),
+      .itemCount = count,
+      .itemBuilder = [height](BuildContext&, int i) { return item(i, height ? height(i) : 50.0); },
+  });
+}
+
 // One wheel event at `at`; positive dy scrolls down as a mouse wheel turned towards the user.
 inline void wheel(WidgetTester& t, Offset at, double dy, double dx = 0) {
   t.sendPointer(
       PointerEvent{.kind = PointerEventKind::scroll, .position = at, .scrollDelta = {dx, dy}});
+  t.pump();
+}
+
+// The mouse moves to `at` (no button held).
+inline void hoverAt(WidgetTester& t, Offset at) {
+  t.sendPointer(PointerEvent{.kind = PointerEventKind::hover,
+                             .device = 7,
+                             .deviceKind = PointerDeviceKind::mouse,
+                             .position = at});
   t.pump();
 }
 

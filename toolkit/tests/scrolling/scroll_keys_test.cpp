@@ -17,8 +17,6 @@ namespace {
 using namespace scroll_test;
 using namespace std::chrono_literals;
 
-constexpr Offset kMiddle{400, 300};
-
 WidgetPtr inApp(WidgetPtr body) {
   return make<App>({.home = make<Scaffold>({.body = std::move(body)})});
 }
@@ -29,14 +27,6 @@ bool press(WidgetTester& t, int key) {
   t.pump();
   t.pump(200ms);
   return taken;
-}
-
-void hoverAt(WidgetTester& t, Offset at) {
-  t.sendPointer(PointerEvent{.kind = PointerEventKind::hover,
-                             .device = 7,
-                             .deviceKind = PointerDeviceKind::mouse,
-                             .position = at});
-  t.pump();
 }
 
 TEST(ScrollKeys, EachKeyOnAFocusedListMovesItAsSaid) {
@@ -155,11 +145,7 @@ TEST(ScrollKeys, WithNothingFocusedTheListUnderTheMouseScrolls) {
   auto left = std::make_shared<ScrollController>();
   auto right = std::make_shared<ScrollController>();
   auto column = [](std::shared_ptr<ScrollController> c) {
-    return make<Expanded>({.child = make<ListView>({
-                               .controller = std::move(c),
-                               .itemCount = 100,
-                               .itemBuilder = [](BuildContext&, int i) { return item(i); },
-                           })});
+    return make<Expanded>({.child = list(std::move(c), 100)});
   };
   WidgetTester t;
   t.pumpWidget(inApp(make<Row>({.children = {column(left), column(right)}})));
@@ -207,11 +193,7 @@ TEST(ScrollKeys, TheInnermostScrollViewThatCanMoveThatWayTakesTheKey) {
 TEST(ScrollKeys, EndOnAListOfEstimatedLengthLandsOnTheRealEnd) {
   auto controller = std::make_shared<ScrollController>();
   WidgetTester t;
-  t.pumpWidget(inApp(make<ListView>({
-      .controller = controller,
-      .itemCount = 2000,
-      .itemBuilder = [](BuildContext&, int i) { return item(i, i < 30 ? 20.0 : 90.0); },
-  })));
+  t.pumpWidget(inApp(list(controller, 2000, [](int i) { return i < 30 ? 20.0 : 90.0; })));
   hoverAt(t, kMiddle);
   EXPECT_TRUE(press(t, keys::end));
   for (int i = 0; i < 10; ++i)

@@ -12,18 +12,6 @@ namespace {
 using namespace scroll_test;
 using namespace scrollbar_metrics;
 
-constexpr Offset kMiddle{400, 300};
-
-WidgetPtr list(std::shared_ptr<ScrollController> controller, int count,
-               std::function<double(int)> height = {}, bool reverse = false) {
-  return make<ListView>({
-      .reverse = reverse,
-      .controller = std::move(controller),
-      .itemCount = count,
-      .itemBuilder = [height](BuildContext&, int i) { return item(i, height ? height(i) : 50.0); },
-  });
-}
-
 // The bar of the only scroll view on screen.
 const RenderScrollbar& bar() {
   const RenderScrollbar* found = nullptr;
@@ -38,14 +26,6 @@ const RenderScrollbar& bar() {
   visit(*WidgetsBinding::instance()->renderView());
   if (!found) throw std::logic_error("no scrollbar on screen");
   return *found;
-}
-
-void hoverAt(WidgetTester& t, Offset at) {
-  t.sendPointer(PointerEvent{.kind = PointerEventKind::hover,
-                             .device = 7,
-                             .deviceKind = PointerDeviceKind::mouse,
-                             .position = at});
-  t.pump();
 }
 
 // A mouse press and release at `at`.
