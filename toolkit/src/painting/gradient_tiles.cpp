@@ -47,25 +47,21 @@ GradientTile gradientTile(const LinearGradient& gradient, double alpha, const Re
   if (size_t(w) * size_t(h) * 4 > cache().budget() / 4) return {};
   const Offset origin{double(x), double(y)};
   Key key{gradient.stops, alpha, gradient.from - origin, gradient.to - origin, w, h};
-  cairo_surface_t* s = cache().get(key, always(), [&]() -> cairo_surface_t* {
-    cairo_surface_t* out = newArgbSurface(w, h);
-    if (!out) return nullptr;
-    cairo_t* cr = cairo_create(out);
-    cairo_pattern_t* pat =
-        cairo_pattern_create_linear(key.from.dx, key.from.dy, key.to.dx, key.to.dy);
-    for (const GradientStop& st : gradient.stops) {
-      cairo_pattern_add_color_stop_rgba(pat, std::clamp(st.offset, 0.0, 1.0),
-                                        st.color.red() / 255.0, st.color.green() / 255.0,
-                                        st.color.blue() / 255.0, st.color.opacity() * alpha);
-    }
-    cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
-    cairo_set_source(cr, pat);
-    cairo_pattern_destroy(pat);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(out);
-    return out;
+  cairo_surface_t* s = cache().get(key, always(), [&] {
+    return paintedArgbSurface(w, h, [&](cairo_t* cr) {
+      cairo_pattern_t* pat =
+          cairo_pattern_create_linear(key.from.dx, key.from.dy, key.to.dx, key.to.dy);
+      for (const GradientStop& st : gradient.stops) {
+        cairo_pattern_add_color_stop_rgba(pat, std::clamp(st.offset, 0.0, 1.0),
+                                          st.color.red() / 255.0, st.color.green() / 255.0,
+                                          st.color.blue() / 255.0, st.color.opacity() * alpha);
+      }
+      cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+      cairo_set_source(cr, pat);
+      cairo_pattern_destroy(pat);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_paint(cr);
+    });
   });
   return {s, x, y};
 }

@@ -36,23 +36,19 @@ ScaledImage scaledImage(const std::shared_ptr<const Image::Impl>& image, const R
   cairo_surface_t* s = cache().get(key, image, [&]() -> cairo_surface_t* {
     const int w = int(std::ceil(device.right)) - x, h = int(std::ceil(device.bottom)) - y;
     if (size_t(w) * size_t(h) * 4 > cache().budget() / 4) return nullptr;
-    cairo_surface_t* out = newArgbSurface(w, h);
-    if (!out) return nullptr;
     // Sampled as the canvas samples it, moved by whole pixels. The partly covered edge pixels
     // are whole here: the canvas's clip to the destination covers them part way, as for a
     // direct draw.
-    cairo_t* cr = cairo_create(out);
-    const Rect local = device.shift({-double(x), -double(y)});
-    cairo_translate(cr, local.left, local.top);
-    cairo_scale(cr, local.width() / src.width(), local.height() / src.height());
-    cairo_set_source_surface(cr, image->surface, -src.left, -src.top);
-    cairo_pattern_t* pat = cairo_get_source(cr);
-    cairo_pattern_set_filter(pat, filter);
-    cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(out);
-    return out;
+    return paintedArgbSurface(w, h, [&](cairo_t* cr) {
+      const Rect local = device.shift({-double(x), -double(y)});
+      cairo_translate(cr, local.left, local.top);
+      cairo_scale(cr, local.width() / src.width(), local.height() / src.height());
+      cairo_set_source_surface(cr, image->surface, -src.left, -src.top);
+      cairo_pattern_t* pat = cairo_get_source(cr);
+      cairo_pattern_set_filter(pat, filter);
+      cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+      cairo_paint(cr);
+    });
   });
   return {s, x, y};
 }

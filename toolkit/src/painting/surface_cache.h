@@ -98,4 +98,17 @@ inline cairo_surface_t* newArgbSurface(int w, int h) {
   return s;
 }
 
+// A new ARGB surface of w x h that `paint` draws into through a context of its own (destroyed
+// and the surface flushed before it is returned), or null when it cannot be made.
+template <class Paint>
+cairo_surface_t* paintedArgbSurface(int w, int h, Paint&& paint) {
+  cairo_surface_t* out = newArgbSurface(w, h);
+  if (!out) return nullptr;
+  cairo_t* cr = cairo_create(out);
+  paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(out);
+  return out;
+}
+
 }  // namespace toolkit
