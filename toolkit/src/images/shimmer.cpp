@@ -24,18 +24,16 @@ class RenderShimmer final : public RenderProxyBox {
     if (!child_) return;
     Canvas& canvas = context.canvas();
     const Rect box = Rect::fromOffsetSize(offset, size_);
-    canvas.saveLayerAlpha(1.0, box);
-    context.paintChild(*child_, offset + child_->offset());
     // The band is a box-width wide and travels from fully left of the box to fully right.
     const double w = std::max(1.0, size_.width);
     const double start = box.left - w + progress_ * 2 * w;
-    Paint sheen;
-    sheen.blendMode = BlendMode::srcIn;
-    sheen.color = colors::black;
-    sheen.shader = LinearGradient{.from = {start, box.top},
-                                  .to = {start + w, box.top + size_.height * 0.3},
-                                  .stops = {{0.0, base_}, {0.5, highlight_}, {1.0, base_}}};
-    canvas.drawRect(box, sheen);
+    const Paint sheen{.shader =
+                          LinearGradient{.from = {start, box.top},
+                                         .to = {start + w, box.top + size_.height * 0.3},
+                                         .stops = {{0.0, base_}, {0.5, highlight_}, {1.0, base_}}}};
+    // The child gives the shape only: the sheen shows wherever it paints.
+    canvas.saveLayerAsMask(box, sheen);
+    context.paintChild(*child_, offset + child_->offset());
     canvas.restore();
   }
 

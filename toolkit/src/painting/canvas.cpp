@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -190,6 +191,8 @@ struct Canvas::Impl {
   struct Saved {
     bool layer = false;
     double opacity = 1;
+    std::optional<Paint> maskFill{};  // a layer that restore() paints this through
+    Rect maskBounds{};                // where maskFill may show
   };
   std::vector<Saved> stack;
   RoundClips round;
@@ -314,13 +317,44 @@ void Canvas::saveLayerAlpha(double opacity, std::optional<Rect> bounds) {
   impl_->stack.push_back({true, std::clamp(opacity, 0.0, 1.0)});
 }
 
+void Canvas::saveLayerAsMask(const Rect& bounds, const Paint& fill) {
+  cairo_t* cr = impl_->cr;
+  cairo_save(cr);
+  // The group is kept to whole device pixels around bounds: a clip on bounds' fractional edges
+  // here would fade the edge pixels once in the group and again when restore() clips the fill.
+  double x0 = bounds.left, y0 = bounds.top, x1 = bounds.right, y1 = bounds.bottom;
+  double xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1};
+  for (int i = 0; i < 4; ++i)
+    cairo_user_to_device(cr, &xs[i], &ys[i]);
+  cairo_matrix_t ctm;
+  cairo_get_matrix(cr, &ctm);
+  cairo_identity_matrix(cr);
+  const double left = std::floor(*std::min_element(xs, xs + 4));
+  const double top = std::floor(*std::min_element(ys, ys + 4));
+  cairo_rectangle(cr, left, top, std::ceil(*std::max_element(xs, xs + 4)) - left,
+                  std::ceil(*std::max_element(ys, ys + 4)) - top);
+  cairo_clip(cr);
+  cairo_set_matrix(cr, &ctm);
+  cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+  impl_->stack.push_back({.layer = true, .maskFill = fill, .maskBounds = bounds});
+}
+
 void Canvas::restore() {
   if (impl_->stack.empty()) return;
   Impl::Saved s = impl_->stack.back();
   impl_->stack.pop_back();
   cairo_t* cr = impl_->cr;
   impl_->round.restoredTo(impl_->stack.size());
-  if (s.layer) {
+  if (s.maskFill) {
+    cairo_pattern_t* coverage = cairo_pop_group(cr);
+    cairo_rectangle(cr, s.maskBounds.left, s.maskBounds.top, s.maskBounds.width(),
+                    s.maskBounds.height());
+    cairo_clip(cr);
+    impl_->round.clipForDraw(cr, Rect{-Impl::kHuge, -Impl::kHuge, Impl::kHuge, Impl::kHuge});
+    applyPaint(cr, *s.maskFill);
+    cairo_mask(cr, coverage);
+    cairo_pattern_destroy(coverage);
+  } else if (s.layer) {
     cairo_pop_group_to_source(cr);
     // The layer goes through the rounded clips around it, as every draw does.
     impl_->round.clipForDraw(cr, Rect{-Impl::kHuge, -Impl::kHuge, Impl::kHuge, Impl::kHuge});

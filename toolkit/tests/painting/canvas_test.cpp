@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <numbers>
+#include <optional>
 
 namespace toolkit {
 namespace {
@@ -237,6 +241,91 @@ TEST(toolkit_painting_canvas, tintingALayerColoursOnlyWhatIsDrawn) {
   EXPECT_NEAR(centre.green(), (255 + colors::blue.green()) / 2, 3);
   EXPECT_NEAR(centre.red(), (255 + colors::blue.red()) / 2, 3);
   EXPECT_EQ(t.at(2, 2), colors::white);
+}
+
+// A sheen across a box whose edges fall between device pixels (at ratio 1.5), drawn on white:
+// through a mask layer over `shape`, through a layer finished by a srcIn fill, or directly.
+enum class Sheened { asMask, bySrcIn, direct };
+
+const Rect kSheenBox = Rect::fromLTWH(0.4, 0.4, 38, 38);
+const Paint kSheen{
+    .shader = LinearGradient{
+        .from = {0, 0},
+        .to = {40, 12},
+        .stops = {{0.0, Color(0x4D808080)}, {0.5, Color(0x993050E0)}, {1.0, Color(0x4D808080)}}}};
+
+void drawShape(Canvas& c) {
+  c.drawRect(Rect::fromLTWH(0, 0, 40, 20), Paint{.color = colors::black});
+  c.drawCircle({20, 28}, 9, Paint{.color = Color(0x80FF0000)});
+}
+
+Bitmap sheened(Sheened how, const std::function<void(Canvas&)>& shape,
+               const std::optional<RRect>& clip = std::nullopt) {
+  Bitmap bmp(60, 60);
+  Canvas c(bmp, 1.5);
+  c.clear(colors::white);
+  c.save();
+  if (clip) c.clipRRect(*clip);
+  switch (how) {
+    case Sheened::asMask:
+      c.saveLayerAsMask(kSheenBox, kSheen);
+      shape(c);
+      c.restore();
+      break;
+    case Sheened::bySrcIn: {
+      c.saveLayerAlpha(1.0, kSheenBox);
+      shape(c);
+      Paint in = kSheen;
+      in.blendMode = BlendMode::srcIn;
+      c.drawRect(kSheenBox, in);
+      c.restore();
+      break;
+    }
+    case Sheened::direct:
+      c.drawRect(kSheenBox, kSheen);
+      break;
+  }
+  c.restore();
+  c.flush();
+  return bmp;
+}
+
+// The largest difference in any channel over the device pixels [x0, x1) × [y0, y1).
+int largestDifference(const Bitmap& a, const Bitmap& b, int x0, int y0, int x1, int y1) {
+  int worst = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const Color p = a.colorAt(x, y), q = b.colorAt(x, y);
+      worst = std::max({worst, std::abs(p.alpha() - q.alpha()), std::abs(p.red() - q.red()),
+                        std::abs(p.green() - q.green()), std::abs(p.blue() - q.blue())});
+    }
+  }
+  return worst;
+}
+
+TEST(toolkit_painting_canvas, maskLayerPaintsItsFillOnlyThroughWhatWasDrawn) {
+  const Bitmap masked = sheened(Sheened::asMask, drawShape);
+  // Inside the box's edge pixels: what a layer finished by a srcIn fill draws, the shape's own
+  // colours gone.
+  EXPECT_LE(largestDifference(masked, sheened(Sheened::bySrcIn, drawShape), 1, 1, 57, 57), 1);
+  EXPECT_EQ(masked.colorAt(5, 50), colors::white);           // beside the circle: nothing drawn
+  EXPECT_NE(masked.colorAt(30, 10), masked.colorAt(5, 10));  // the gradient shows
+
+  // Over a shape that covers the box, the fill shows as if drawn directly, the box's fractional
+  // edges faded once.
+  const auto cover = [](Canvas& c) { c.drawRect(Rect::fromLTWH(-5, -5, 60, 60), Paint{}); };
+  EXPECT_LE(largestDifference(sheened(Sheened::asMask, cover), sheened(Sheened::direct, cover), 0,
+                              0, 60, 60),
+            1);
+
+  // Inside a rounded clip whose edge is not on a whole pixel the gradient stays where it was:
+  // only the clip's corners and edge pixels change.
+  const RRect clip{Rect::fromLTWH(6.3, 6.3, 30, 30), BorderRadius::circular(8)};
+  const Bitmap clipped = sheened(Sheened::asMask, drawShape, clip);
+  EXPECT_LE(largestDifference(clipped, masked, 10, 22, 54, 42), 1);
+  EXPECT_LE(largestDifference(clipped, masked, 22, 10, 42, 54), 1);
+  EXPECT_EQ(clipped.colorAt(10, 10), colors::white);  // cut corner
+  EXPECT_EQ(clipped.colorAt(5, 30), colors::white);   // left of the clip
 }
 
 TEST(toolkit_painting_canvas, drawsImageSubRectScaled) {

@@ -45,6 +45,12 @@ class Canvas {
   // Like save(), but what is drawn until the matching restore() is composited at `opacity`
   // (0..1) as one group. bounds (logical) limits the layer's size where known.
   void saveLayerAlpha(double opacity, std::optional<Rect> bounds = std::nullopt);
+  // Like save(), but what is drawn until the matching restore() does not show itself: restore()
+  // paints `fill` through it, as much as its alpha at each pixel (only alpha is kept), within
+  // `bounds` (logical), whose fractional edges fade it once. Inside bounds it draws what a layer
+  // finished by a srcIn fill draws, without the per-pixel operator Cairo runs for srcIn under
+  // a rounded or fractional clip.
+  void saveLayerAsMask(const Rect& bounds, const Paint& fill);
 
   void translate(double dx, double dy);
   void scale(double sx, double sy);
