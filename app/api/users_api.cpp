@@ -1,8 +1,10 @@
 #include "api/users_api.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <set>
 #include <unordered_set>
@@ -105,11 +107,10 @@ class CandidateReader {
   FieldProbe day_{fields::kUserBirthDay};
 };
 
-// Kilometres (3 decimals) from `own` to each candidate's stored position, NaN where there is
-// none. The positions are gathered first in a loop of lookups alone: the documents are far
-// apart in memory, and a short loop lets the processor wait for many of them at once instead
-// of one per haversine.
-std::vector<double> distancesFrom(const GeoFirePoint& own, const Documents& candidates) {
+// The stored positions, NaN where there is none. A loop of lookups alone: the documents are
+// far apart in memory, and a short loop lets the processor wait for many of them at once
+// instead of one per haversine.
+std::vector<backend::GeoPoint> positionsOf(const Documents& candidates) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   std::vector<backend::GeoPoint> points;
   points.reserve(candidates.size());
@@ -119,17 +120,19 @@ std::vector<double> distancesFrom(const GeoFirePoint& own, const Documents& cand
     // A NaN coordinate measures as NaN, as a missing position does.
     points.push_back(point == nullptr ? backend::GeoPoint{nan, nan} : *point);
   }
-  std::vector<double> km;
-  km.reserve(points.size());
-  for (const backend::GeoPoint& point : points)
-    km.push_back(own.kmDistance(point.latitude, point.longitude));
-  return km;
+  return points;
 }
 
 // Whole kilometres toward zero; positions that cannot be measured sort after every other.
 std::int64_t wholeKilometres(double km) {
   if (std::isnan(km) || km >= 9.0e15) return std::numeric_limits<std::int64_t>::max();
   return static_cast<std::int64_t>(km);
+}
+
+// Exactly the same position, bit for bit: such positions measure the same from the same point.
+bool samePosition(const backend::GeoPoint& a, const backend::GeoPoint& b) {
+  return std::bit_cast<std::uint64_t>(a.latitude) == std::bit_cast<std::uint64_t>(b.latitude) &&
+         std::bit_cast<std::uint64_t>(a.longitude) == std::bit_cast<std::uint64_t>(b.longitude);
 }
 
 // Moves the documents at `order` out of `docs`, in that order.
@@ -141,12 +144,34 @@ Documents takeInOrder(Documents& docs, const std::vector<std::size_t>& order) {
   return out;
 }
 
-void sortNearestFirst(const GeoFirePoint& own, Documents& candidates) {
-  // Each distance once: the haversine and its rounding cost far more than the comparisons.
+}  // namespace
+
+// The result of the last filter to finish: the own position it measured from and, in result
+// order, each candidate's position and whole kilometres. The sort takes a key from here only
+// for the same own position and the same candidate position at the same place in the list, so
+// a stale or foreign list is measured afresh, never misplaced.
+struct FilteredDistances {
+  backend::GeoPoint own;
+  std::vector<backend::GeoPoint> positions;
+  std::vector<std::int64_t> kilometres;
+};
+
+namespace {
+
+void sortNearestFirst(const backend::GeoPoint& own, const FilteredDistances& filtered,
+                      Documents& candidates) {
+  // Each distance once, and none for a candidate the last filter measured: the haversine
+  // and its rounding cost far more than the comparisons.
+  const std::vector<backend::GeoPoint> points = positionsOf(candidates);
+  const GeoFirePoint from(own.latitude, own.longitude);
+  const std::size_t known = samePosition(filtered.own, own) ? filtered.positions.size() : 0;
   std::vector<std::int64_t> keys;
-  keys.reserve(candidates.size());
-  for (const double km : distancesFrom(own, candidates))
-    keys.push_back(wholeKilometres(km));
+  keys.reserve(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    keys.push_back(i < known && samePosition(points[i], filtered.positions[i])
+                       ? filtered.kilometres[i]
+                       : wholeKilometres(from.kmDistance(points[i].latitude, points[i].longitude)));
+  }
   // A list already nearest first (the filter's result, or pages of it appended in order) stays
   // as it is: a stable sort would not move anything.
   if (std::is_sorted(keys.begin(), keys.end())) return;
@@ -161,6 +186,7 @@ void sortNearestFirst(const GeoFirePoint& own, Documents& candidates) {
 // the held user (or the caller dropping its UsersApi) cannot reach a run in progress.
 struct FilterSettings {
   std::string ownId;
+  backend::GeoPoint ownPosition;
   GeoFirePoint ownPoint;
   double maxDistance;
   std::int64_t minAge;
@@ -175,6 +201,7 @@ FilterSettings filterSettingsOf(const User& user) {
   const FieldReader read(*user.settings, "User.user_settings");
   return FilterSettings{
       .ownId = user.userId,
+      .ownPosition = user.geoPoint,
       .ownPoint = GeoFirePoint(user.geoPoint.latitude, user.geoPoint.longitude),
       .maxDistance = read.requiredNumber(fields::kUserMaxDistance),
       .minAge = read.requiredInteger(fields::kUserMinAge),
@@ -190,17 +217,51 @@ struct InReach {
   std::optional<std::chrono::year_month_day> birth;  // nothing: no age, removed
 };
 
+// Stable by kilometres. The kept keys lie between 0 and the maximum distance, a few hundred
+// values as a rule, so counting them is linear; a wider spread is merge sorted.
+void sortByKilometres(std::vector<InReach>& kept) {
+  if (kept.size() < 2) return;
+  const auto [low, high] = std::minmax_element(
+      kept.begin(), kept.end(),
+      [](const InReach& a, const InReach& b) { return a.kilometres < b.kilometres; });
+  const std::int64_t first = low->kilometres;
+  const std::uint64_t span =
+      static_cast<std::uint64_t>(high->kilometres) - static_cast<std::uint64_t>(first);
+  if (span > 4 * kept.size() + 1024) {
+    std::stable_sort(kept.begin(), kept.end(), [](const InReach& a, const InReach& b) {
+      return a.kilometres < b.kilometres;
+    });
+    return;
+  }
+  const auto bucket = [&](const InReach& c) {
+    return static_cast<std::size_t>(static_cast<std::uint64_t>(c.kilometres) -
+                                    static_cast<std::uint64_t>(first));
+  };
+  // starts[k + 1] counts key k, then becomes where key k goes.
+  std::vector<std::size_t> starts(static_cast<std::size_t>(span) + 2, 0);
+  for (const InReach& c : kept)
+    ++starts[bucket(c) + 1];
+  std::partial_sum(starts.begin(), starts.end(), starts.begin());
+  std::vector<InReach> sorted(kept.size());
+  for (const InReach& c : kept)
+    sorted[starts[bucket(c)]++] = c;
+  kept = std::move(sorted);
+}
+
 toolkit::Future<Documents> runFilter(FilterSettings settings, BlockedUsersApi blocked,
+                                     std::shared_ptr<FilteredDistances> lastFiltered,
                                      Documents dislikes, Documents candidates) {
   // Every step only removes, so the steps narrow a list of small records and the documents are
   // moved once, in distance order, at the end. The fields are read before the block read, in
-  // short loops over the documents.
+  // short loops over the documents: the positions of all, then the rest of those in reach
+  // (their entries are in the cache by then).
+  const std::vector<backend::GeoPoint> positions = positionsOf(candidates);
   std::vector<InReach> kept;
   kept.reserve(candidates.size());
-  const std::vector<double> distances = distancesFrom(settings.ownPoint, candidates);
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    const double km = settings.ownPoint.kmDistance(positions[i].latitude, positions[i].longitude);
     // NaN fails `<=` and is dropped with the rest.
-    if (distances[i] <= settings.maxDistance) kept.push_back({i, wholeKilometres(distances[i])});
+    if (km <= settings.maxDistance) kept.push_back({i, wholeKilometres(km)});
   }
   CandidateReader read;
   for (InReach& c : kept) {
@@ -231,18 +292,25 @@ toolkit::Future<Documents> runFilter(FilterSettings settings, BlockedUsersApi bl
   removedIds.insert(blockedIds.begin(), blockedIds.end());
   const auto today = UserModel::localToday();
   std::erase_if(kept, [&](const InReach& c) {
-    if (c.userId != nullptr && removedIds.contains(*c.userId)) return true;
+    // The age first: it needs no hashing.
     if (!c.birth) return true;
     const int age = UserModel::calculateUserAge(*c.birth, today);
-    return age < settings.minAge || age > settings.maxAge;
+    if (age < settings.minAge || age > settings.maxAge) return true;
+    return c.userId != nullptr && removedIds.contains(*c.userId);
   });
 
-  std::stable_sort(kept.begin(), kept.end(),
-                   [](const InReach& a, const InReach& b) { return a.kilometres < b.kilometres; });
+  sortByKilometres(kept);
   Documents out;
   out.reserve(kept.size());
-  for (const InReach& c : kept)
+  FilteredDistances measured{.own = settings.ownPosition, .positions = {}, .kilometres = {}};
+  measured.positions.reserve(kept.size());
+  measured.kilometres.reserve(kept.size());
+  for (const InReach& c : kept) {
     out.push_back(std::move(candidates[c.index]));
+    measured.positions.push_back(positions[c.index]);
+    measured.kilometres.push_back(c.kilometres);
+  }
+  *lastFiltered = std::move(measured);
   co_return out;
 }
 
@@ -290,7 +358,7 @@ toolkit::Future<std::string> photoLinkOf(backend::Query users, std::string userI
 }  // namespace
 
 UsersApi::UsersApi(backend::Documents& db, UserModel& userModel)
-    : db_(&db), userModel_(&userModel) {}
+    : db_(&db), userModel_(&userModel), lastFiltered_(std::make_shared<FilteredDistances>()) {}
 
 backend::Query UsersApi::candidates() const {
   const backend::Query active = db_->collection(collections::kUsers)
@@ -352,13 +420,13 @@ toolkit::Future<std::int64_t> UsersApi::countUsers() {
 toolkit::Future<Documents> UsersApi::filter(Documents dislikes, Documents candidates) {
   return api_support::startedFuture([&] {
     return runFilter(filterSettingsOf(userModel_->user()), BlockedUsersApi(*db_, *userModel_),
-                     std::move(dislikes), std::move(candidates));
+                     lastFiltered_, std::move(dislikes), std::move(candidates));
   });
 }
 
 void UsersApi::sortByDistance(Documents& candidates) const {
   const backend::GeoPoint own = userModel_->user().geoPoint;
-  sortNearestFirst(GeoFirePoint(own.latitude, own.longitude), candidates);
+  sortNearestFirst(own, *lastFiltered_, candidates);
 }
 
 toolkit::Future<std::string> UsersApi::getUserProfileImage(std::string userId) {

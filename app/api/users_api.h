@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace app {
 
 class UserModel;
+struct FilteredDistances;
 
 // The discover queries: candidates in geohash order around the signed-in user's own document,
 // their count, the client-side filter and the distance sort, and a photo lookup. Every
@@ -43,7 +45,9 @@ class UsersApi {
   // toolkit::Error(typeError).
   toolkit::Future<Documents> filter(Documents dislikes, Documents candidates);
   // Sorts nearest first by whole kilometres from the own position; candidates in the same
-  // kilometre keep their relative order, candidates without a position go last.
+  // kilometre keep their relative order, candidates without a position go last. The distances
+  // of the last filter's result, at the same places and from the same own position, are
+  // taken from that filter rather than measured again.
   void sortByDistance(Documents& candidates) const;
 
   // "user_photo_link" of the user with that "user_id"; "" when there is none or it is null.
@@ -54,6 +58,9 @@ class UsersApi {
 
   backend::Documents* db_;
   UserModel* userModel_;
+  // The distances of the last filter's result, for a sort of that list; filters still running
+  // share it, so dropping this object leaves them a place to write.
+  std::shared_ptr<FilteredDistances> lastFiltered_;
 };
 
 }  // namespace app

@@ -347,6 +347,32 @@ TEST_F(UsersApiTest, SortComparesWholeKilometres) {
   EXPECT_THAT(userIds(candidates), ElementsAre("km0.2", "km12.9", "km12.1", "km13.05", "noGeo"));
 }
 
+// The sort takes the filter's distances only for the list the filter gave, measured from where
+// the user still is: a reordered list, another candidate in a place or a moved user is
+// measured again.
+TEST_F(UsersApiTest, SortAfterFilterMeasuresWhatTheFilterDidNotMeasure) {
+  backend.signIn("me");
+  const auto lonFor = [](double km) { return km / 111.1421; };
+  const Documents filtered =
+      backend.await(api.filter({}, {candidate("c", 0, lonFor(20)), candidate("a", 0, lonFor(1)),
+                                    candidate("d", 0, lonFor(30)), candidate("b", 0, lonFor(10))}));
+  ASSERT_THAT(userIds(filtered), ElementsAre("a", "b", "c", "d"));
+
+  Documents reversed(filtered.rbegin(), filtered.rend());
+  api.sortByDistance(reversed);
+  EXPECT_THAT(userIds(reversed), ElementsAre("a", "b", "c", "d"));
+
+  Documents replaced = filtered;
+  replaced[0] = candidate("far", 0, lonFor(40));
+  api.sortByDistance(replaced);
+  EXPECT_THAT(userIds(replaced), ElementsAre("b", "c", "d", "far"));
+
+  backend.signIn("me", at(0, lonFor(30)));
+  Documents fromElsewhere = filtered;
+  api.sortByDistance(fromElsewhere);
+  EXPECT_THAT(userIds(fromElsewhere), ElementsAre("d", "c", "b", "a"));
+}
+
 // --- Filter and sort together -----------------------------------------------------------------
 
 // One page as the discover tab meets it: ties within a kilometre in an unsorted order, fields

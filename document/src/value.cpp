@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string_view>
 
 #include "document/error.h"
@@ -38,68 +41,125 @@ Timestamp Timestamp::fromMillis(int64_t millis) {
 // Up to this many keys a map is scanned: comparing a few short keys beats hashing one.
 constexpr size_t kScanLimit = 8;
 
+// The header of a map's one allocation; the entries follow it in the same block, so reaching
+// a map's first entries costs one fetch from memory rather than two, and a read of one field
+// of many documents waits for half as many.
 struct Map::Body {
   std::atomic<uint32_t> refs{1};
-  std::vector<Entry> entries;
+  uint32_t size = 0;      // entries constructed
+  uint32_t capacity = 0;  // entries the block has room for
   // Open addressing over entry positions + 1 (0: free), at most half full; empty while the map
   // is small enough to scan. The size is a power of two.
   std::vector<uint32_t> slots;
+
+  static constexpr size_t kEntriesAt =
+      (sizeof(uint32_t) * 4 + sizeof(std::vector<uint32_t>) + alignof(Entry) - 1) / alignof(Entry) *
+      alignof(Entry);
+
+  Entry* entries() {
+    return std::launder(reinterpret_cast<Entry*>(reinterpret_cast<char*>(this) + kEntriesAt));
+  }
+  const Entry* entries() const { return const_cast<Body*>(this)->entries(); }
+
+  // A block with room for `capacity` entries and none made; freed with release().
+  static Body* make(size_t capacity) {
+    static_assert(kEntriesAt >= sizeof(Body) && kEntriesAt % alignof(Entry) == 0);
+    if (capacity > UINT32_MAX / 2) throw std::length_error("document map too large");
+    void* block = ::operator new(kEntriesAt + capacity * sizeof(Entry));
+    Body* body = ::new (block) Body();
+    body->capacity = static_cast<uint32_t>(capacity);
+    return body;
+  }
+
+  // Destroys the entries and frees the block.
+  static void release(Body* body) noexcept {
+    std::destroy_n(body->entries(), body->size);
+    body->~Body();
+    ::operator delete(static_cast<void*>(body));
+  }
+
+  struct Releaser {
+    void operator()(Body* body) const noexcept { release(body); }
+  };
+  using Owned = std::unique_ptr<Body, Releaser>;
+
+  // A new block of `capacity` holding copies (or, when `move`, the moved entries) of this one's.
+  Owned copy(size_t capacity, bool move) {
+    Owned out(make(capacity));
+    Entry* from = entries();
+    Entry* to = out->entries();
+    for (uint32_t i = 0; i < size; ++i) {
+      if (move) {
+        ::new (static_cast<void*>(to + i)) Entry(std::move(from[i]));
+      } else {
+        ::new (static_cast<void*>(to + i)) Entry(from[i]);
+      }
+      ++out->size;
+    }
+    out->slots = slots;
+    return out;
+  }
 
   static size_t hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
   // The position of key in entries, or npos.
   size_t lookup(std::string_view key) const {
+    const Entry* at = entries();
     if (slots.empty()) {
-      for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].first == key) return i;
+      for (size_t i = 0; i < size; ++i)
+        if (at[i].first == key) return i;
       return npos;
     }
     const size_t mask = slots.size() - 1;
     for (size_t s = hash(key) & mask;; s = (s + 1) & mask) {
-      const uint32_t at = slots[s];
-      if (at == 0) return npos;
-      if (entries[at - 1].first == key) return at - 1;
+      const uint32_t slot = slots[s];
+      if (slot == 0) return npos;
+      if (at[slot - 1].first == key) return slot - 1;
     }
   }
 
-  // Enters entries[i] into the slots; false when its key is there already.
+  // Enters entries()[i] into the slots; false when its key is there already.
   bool enter(size_t i) {
     const size_t mask = slots.size() - 1;
-    const std::string& key = entries[i].first;
+    const Entry* at = entries();
+    const std::string& key = at[i].first;
     for (size_t s = hash(key) & mask;; s = (s + 1) & mask) {
-      const uint32_t at = slots[s];
-      if (at == 0) {
+      const uint32_t slot = slots[s];
+      if (slot == 0) {
         slots[s] = static_cast<uint32_t>(i + 1);
         return true;
       }
-      if (entries[at - 1].first == key) return false;
+      if (at[slot - 1].first == key) return false;
     }
   }
 
   // Rebuilds the index for the current entries; false when two keys are equal.
   bool reindex() {
     slots.clear();
-    if (entries.size() <= kScanLimit) {
-      for (size_t i = 1; i < entries.size(); ++i)
+    const Entry* at = entries();
+    if (size <= kScanLimit) {
+      for (size_t i = 1; i < size; ++i)
         for (size_t j = 0; j < i; ++j)
-          if (entries[i].first == entries[j].first) return false;
+          if (at[i].first == at[j].first) return false;
       return true;
     }
     size_t capacity = 32;
-    while (capacity < entries.size() * 2)
+    while (capacity < size * 2)
       capacity *= 2;
     slots.assign(capacity, 0);
-    for (size_t i = 0; i < entries.size(); ++i)
+    for (size_t i = 0; i < size; ++i)
       if (!enter(i)) return false;
     return true;
   }
 
+  // Appends a key not in the map; the block must have room.
   void append(std::string key, Value value) {
-    entries.emplace_back(std::move(key), std::move(value));
-    if (slots.empty() ? entries.size() > kScanLimit : entries.size() * 2 > slots.size()) {
+    ::new (static_cast<void*>(entries() + size)) Entry(std::move(key), std::move(value));
+    ++size;
+    if (slots.empty() ? size > kScanLimit : size * 2 > slots.size()) {
       reindex();
     } else if (!slots.empty()) {
-      enter(entries.size() - 1);
+      enter(size - 1);
     }
   }
 
@@ -107,6 +167,8 @@ struct Map::Body {
 };
 
 Map::Map(std::initializer_list<Entry> entries) {
+  if (entries.size() == 0) return;
+  body_ = Body::make(entries.size());
   for (const auto& e : entries)
     set(e.first, e.second);
 }
@@ -128,19 +190,21 @@ Map& Map::operator=(Map&& other) noexcept {
 }
 
 Map::~Map() {
-  if (body_ && body_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete body_;
+  if (body_ && body_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) Body::release(body_);
 }
 
-Map::Body& Map::own() {
+Map::Body& Map::own(size_t room) {
   if (!body_) {
-    body_ = new Body();
+    body_ = Body::make(std::max<size_t>(room, 4));
   } else if (body_->refs.load(std::memory_order_acquire) != 1) {
     // Copies keep the old body; this one changes alone.
-    auto copy = std::make_unique<Body>();
-    copy->entries = body_->entries;
-    copy->slots = body_->slots;
+    Body::Owned copy = body_->copy(std::max<size_t>(body_->size + room, 4), false);
     Map old;
     old.body_ = std::exchange(body_, copy.release());
+  } else if (body_->capacity - body_->size < room) {
+    Body::Owned grown =
+        body_->copy(std::max<size_t>(body_->size + room, 2 * body_->capacity), true);
+    Body::release(std::exchange(body_, grown.release()));
   }
   return *body_;
 }
@@ -148,8 +212,11 @@ Map::Body& Map::own() {
 std::optional<Map> Map::fromEntries(std::vector<Entry> entries) {
   Map m;
   if (entries.empty()) return m;
-  m.body_ = new Body();
-  m.body_->entries = std::move(entries);
+  m.body_ = Body::make(entries.size());
+  for (Entry& e : entries) {
+    ::new (static_cast<void*>(m.body_->entries() + m.body_->size)) Entry(std::move(e));
+    ++m.body_->size;
+  }
   if (!m.body_->reindex()) return std::nullopt;
   return m;
 }
@@ -157,13 +224,13 @@ std::optional<Map> Map::fromEntries(std::vector<Entry> entries) {
 const Value* Map::find(std::string_view key) const {
   if (!body_) return nullptr;
   const size_t i = body_->lookup(key);
-  return i == Body::npos ? nullptr : &body_->entries[i].second;
+  return i == Body::npos ? nullptr : &body_->entries()[i].second;
 }
 
 Value* Map::find(std::string_view key) {
   if (!body_ || body_->lookup(key) == Body::npos) return nullptr;
-  Body& b = own();
-  return &b.entries[b.lookup(key)].second;
+  Body& b = own(0);
+  return &b.entries()[b.lookup(key)].second;
 }
 
 const Value* Map::get(std::string_view dotted) const {
@@ -179,41 +246,37 @@ const Value* Map::get(std::string_view dotted) const {
 }
 
 void Map::set(std::string key, Value value) {
-  Body& b = own();
-  const size_t i = b.lookup(key);
+  const size_t i = body_ ? body_->lookup(key) : Body::npos;
   if (i != Body::npos) {
-    b.entries[i].second = std::move(value);
+    own(0).entries()[i].second = std::move(value);
   } else {
-    b.append(std::move(key), std::move(value));
+    own(1).append(std::move(key), std::move(value));
   }
 }
 
 bool Map::erase(std::string_view key) {
   if (!body_ || body_->lookup(key) == Body::npos) return false;
-  Body& b = own();
-  b.entries.erase(b.entries.begin() + static_cast<std::ptrdiff_t>(b.lookup(key)));
+  // The position first: `key` may be the erased entry's own key.
+  const size_t i = body_->lookup(key);
+  Body& b = own(0);
+  Entry* at = b.entries();
+  std::move(at + i + 1, at + b.size, at + i);
+  std::destroy_at(at + b.size - 1);
+  --b.size;
   b.reindex();  // positions after the erased entry moved down
   return true;
 }
 
 size_t Map::size() const {
-  return body_ ? body_->entries.size() : 0;
+  return body_ ? body_->size : 0;
 }
-
-namespace {
-// What an empty map iterates over: one vector, so its begin and end compare equal.
-const std::vector<Map::Entry>& noEntries() {
-  static const std::vector<Map::Entry> none;
-  return none;
-}
-}  // namespace
 
 Map::const_iterator Map::begin() const {
-  return body_ ? body_->entries.cbegin() : noEntries().cbegin();
+  return body_ ? body_->entries() : nullptr;
 }
 
 Map::const_iterator Map::end() const {
-  return body_ ? body_->entries.cend() : noEntries().cend();
+  return body_ ? body_->entries() + body_->size : nullptr;
 }
 
 bool Map::operator==(const Map& other) const {

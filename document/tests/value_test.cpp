@@ -128,6 +128,24 @@ TEST_P(MapSizeTest, CopiesAreIndependent) {
   EXPECT_EQ(moved, before);
 }
 
+// A key read from the map itself can name the entry to erase, whether the body is shared (and
+// copied first) or the map's alone (and its entries shift over the key).
+TEST_P(MapSizeTest, EraseByAKeyTakenFromTheMapItself) {
+  const int n = GetParam();
+  if (n == 0) return;
+  for (const bool shared : {false, true}) {
+    Map m = numbered(n);
+    const Map copy = shared ? m : Map{};
+    const std::string first = m.begin()->first;
+    const std::string second = n > 1 ? std::next(m.begin())->first : "";
+    EXPECT_TRUE(m.erase(m.begin()->first)) << shared;
+    EXPECT_EQ(m.find(first), nullptr) << shared;
+    EXPECT_EQ(m.size(), static_cast<size_t>(n - 1)) << shared;
+    if (n > 1) EXPECT_EQ(m.begin()->first, second) << shared;
+    if (shared) EXPECT_EQ(copy, numbered(n));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, MapSizeTest, ::testing::Values(0, 1, 8, 9, 100, 5000));
 
 TEST(ValueTest, EmptyMapsIterateAndCompare) {

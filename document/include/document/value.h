@@ -44,16 +44,16 @@ using Array = std::vector<Value>;
 
 // A map that keeps its keys in the order they were first written.
 //
-// The entries live in one immutable body shared by every copy: copying or destroying a map is
-// O(1) whatever its size, and a change through one copy first gives that copy a body of its
-// own (the others keep seeing the old entries). Maps of more than a few keys carry a hash
-// index, so find and set take constant time rather than a scan. Distinct maps, copies of one
-// map included, may be used from different threads at once; one map object may not be changed
-// while another thread uses it.
+// The entries live in one immutable body, one allocation with its header, shared by every copy:
+// copying or destroying a map is O(1) whatever its size, and a change through one copy first gives
+// that copy a body of its own (the others keep seeing the old entries). Maps of more than a few
+// keys carry a hash index, so find and set take constant time rather than a scan. Distinct maps,
+// copies of one map included, may be used from different threads at once; one map object may not be
+// changed while another thread uses it.
 class Map {
  public:
   using Entry = std::pair<std::string, Value>;
-  using const_iterator = std::vector<Entry>::const_iterator;
+  using const_iterator = const Entry*;
 
   Map() noexcept = default;
   Map(std::initializer_list<Entry> entries);  // a repeated key keeps its last value
@@ -83,7 +83,8 @@ class Map {
 
  private:
   struct Body;
-  Body& own();  // this map's body, made or unshared first
+  // This map's body, made, unshared or grown first so that it has room for `room` more entries.
+  Body& own(size_t room);
 
   Body* body_ = nullptr;  // nullptr: empty
 };
