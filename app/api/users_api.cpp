@@ -58,6 +58,15 @@ class FieldProbe {
     return nullptr;
   }
 
+  // Starts fetching where in() will look first.
+  void prefetch(const backend::Map& map) const { map.prefetch(hint_); }
+  // Starts fetching the text of the key there, for a key too long to be kept in its entry:
+  // the second step after prefetch().
+  void prefetchKey(const backend::Map& map) const {
+    if (hint_ < map.size())
+      __builtin_prefetch(std::next(map.begin(), static_cast<std::ptrdiff_t>(hint_))->first.data());
+  }
+
  private:
   std::string_view key_;
   std::size_t hint_ = 0;
@@ -72,6 +81,26 @@ class CandidateReader {
     const backend::Map* geoMap = geo == nullptr ? nullptr : geo->getIf<backend::Map>();
     const backend::Value* value = geoMap == nullptr ? nullptr : geopoint_.in(*geoMap);
     return value == nullptr ? nullptr : value->getIf<backend::GeoPoint>();
+  }
+
+  // Starts fetching what position() reads in two steps, the second once the first is in: the
+  // documents lie far apart, and each waits on memory unless fetched well before it is read.
+  void prefetchPosition(const backend::Map& doc) const { geo_.prefetch(doc); }
+  void prefetchNestedPosition(const backend::Map& doc) {
+    const backend::Value* geo = geo_.in(doc);
+    const backend::Map* geoMap = geo == nullptr ? nullptr : geo->getIf<backend::Map>();
+    if (geoMap != nullptr) geopoint_.prefetch(*geoMap);
+  }
+
+  // Starts fetching what userId() and birthDate() read in two steps, the second once the
+  // first is in: the entries, then the texts of their keys.
+  void prefetchIdentity(const backend::Map& doc) const {
+    for (const FieldProbe* probe : {&id_, &year_, &month_, &day_})
+      probe->prefetch(doc);
+  }
+  void prefetchIdentityKeys(const backend::Map& doc) const {
+    for (const FieldProbe* probe : {&id_, &year_, &month_, &day_})
+      probe->prefetchKey(doc);
   }
 
   const std::string* userId(const backend::Map& doc) {
@@ -114,9 +143,14 @@ std::vector<backend::GeoPoint> positionsOf(const Documents& candidates) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   std::vector<backend::GeoPoint> points;
   points.reserve(candidates.size());
+  // How many documents ahead each fetch starts: enough to cover a wait on memory.
+  constexpr std::size_t ahead = 8;
   CandidateReader read;
-  for (const auto& candidate : candidates) {
-    const backend::GeoPoint* point = read.position(candidate.data());
+  CandidateReader early;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (i + 2 * ahead < candidates.size()) early.prefetchPosition(candidates[i + 2 * ahead].data());
+    if (i + ahead < candidates.size()) early.prefetchNestedPosition(candidates[i + ahead].data());
+    const backend::GeoPoint* point = read.position(candidates[i].data());
     // A NaN coordinate measures as NaN, as a missing position does.
     points.push_back(point == nullptr ? backend::GeoPoint{nan, nan} : *point);
   }
@@ -264,7 +298,10 @@ toolkit::Future<Documents> runFilter(FilterSettings settings, BlockedUsersApi bl
     if (km <= settings.maxDistance) kept.push_back({i, wholeKilometres(km)});
   }
   CandidateReader read;
-  for (InReach& c : kept) {
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    if (k + 16 < kept.size()) read.prefetchIdentity(candidates[kept[k + 16].index].data());
+    if (k + 8 < kept.size()) read.prefetchIdentityKeys(candidates[kept[k + 8].index].data());
+    InReach& c = kept[k];
     const backend::Map& doc = candidates[c.index].data();
     c.userId = read.userId(doc);
     c.birth = read.birthDate(doc);

@@ -271,6 +271,15 @@ size_t Map::size() const {
   return body_ ? body_->size : 0;
 }
 
+void Map::prefetch(size_t index) const {
+  if (!body_) return;
+  __builtin_prefetch(body_);
+  // Arithmetic on the address as a number: an index past the end is never read.
+  const std::uintptr_t entry =
+      reinterpret_cast<std::uintptr_t>(body_) + Body::kEntriesAt + index * sizeof(Entry);
+  __builtin_prefetch(reinterpret_cast<const void*>(entry));
+}
+
 Map::const_iterator Map::begin() const {
   return body_ ? body_->entries() : nullptr;
 }

@@ -78,6 +78,9 @@ class Map {
   bool empty() const { return size() == 0; }
   const_iterator begin() const;
   const_iterator end() const;
+  // Starts fetching the map's size and its entry at `index` into the processor's cache, for a
+  // read of many maps soon after; nothing else happens, whatever the index.
+  void prefetch(size_t index) const;
   // Exact equality: same keys in the same order with exactly equal values.
   bool operator==(const Map& other) const;
 
