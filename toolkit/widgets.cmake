@@ -10,7 +10,8 @@ target_link_libraries(toolkit INTERFACE toolkit_widgets)
 
 if(BUILD_TESTING)
   file(GLOB _toolkit_widgets_tests CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/tests/widgets/*.cpp)
+       ${CMAKE_CURRENT_SOURCE_DIR}/tests/widgets/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/tests/rendering/*.cpp)
   if(_toolkit_widgets_tests)
     orvella_test(NAME toolkit_widgets_tests SOURCES ${_toolkit_widgets_tests}
                  LIBS toolkit_widgets)

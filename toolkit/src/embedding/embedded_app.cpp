@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <string>
 
 #include "toolkit/async/error.h"
 #include "toolkit/embedding/abi_events.h"
@@ -161,8 +163,16 @@ int EmbeddedApp::frame(uint8_t* bgra, int32_t width, int32_t height, int32_t str
     next.devicePixelRatio = dpr;
     binding_->setWindowMetrics(next);
   }
+  // The engine hands back the last painted frame when the size is unchanged (the binding
+  // checks the size itself). Repainting only what changed stays behind ORVELLA_PARTIAL_FRAMES=1
+  // until every render object marks what it changes: a missed mark would leave stale pixels.
+  static const bool partial = [] {
+    const char* v = std::getenv("ORVELLA_PARTIAL_FRAMES");
+    return v && std::string(v) == "1";
+  }();
   Bitmap target = Bitmap::wrap(bgra, width, height, stride);
-  binding_->drawFrame(target);
+  binding_->drawFrame(target, partial ? WidgetsBinding::TargetPixels::previousFrame
+                                      : WidgetsBinding::TargetPixels::unknown);
   return 1;
 }
 

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "cairo_util.h"
@@ -191,10 +192,44 @@ struct Canvas::Impl {
   struct Saved {
     bool layer = false;
     double opacity = 1;
+    Rect treeClip{};
     std::optional<Paint> maskFill{};  // a layer that restore() paints this through
     Rect maskBounds{};                // where maskFill may show
   };
   std::vector<Saved> stack;
+  // The clip of the tree's own clips (device pixels, a bounding box), without the damage clip:
+  // what a painted object covers is measured against it, so that a later frame can repaint the
+  // whole of it.
+  Rect treeClip{};
+  // What the draws since the last resetInk cover (device pixels, within treeClip).
+  Rect ink = kNoInk;
+  static constexpr Rect kNoInk{0, 0, 0, 0};
+
+  void noteInkDevice(const Rect& device) {
+    const Rect r = device.intersect(treeClip);
+    if (r.isEmpty()) return;
+    ink = ink.isEmpty() ? r : ink.expandToInclude(r);
+  }
+  void noteInk(const Rect& userBounds) { noteInkDevice(deviceBounds(userBounds)); }
+  // Cairo strokes only the parts of a path near the clip, which moves an edge pixel by a step
+  // or two: a stroke cut by the damage is repainted whole by the frame's next pass.
+  std::vector<Rect> damage;
+  std::vector<Rect> cutStrokes;
+  void noteStroke(const Rect& userBounds) {
+    if (damage.empty()) return;
+    const Rect r = deviceBounds(userBounds).intersect(treeClip);
+    if (r.isEmpty()) return;
+    bool touches = false;
+    for (const Rect& d : damage) {
+      if (d.left <= r.left && d.top <= r.top && d.right >= r.right && d.bottom >= r.bottom) return;
+      touches = touches || d.overlaps(r);
+    }
+    if (touches) cutStrokes.push_back(r);
+  }
+  void narrowTreeClip(const Rect& userBounds) {
+    treeClip = treeClip.intersect(deviceBounds(userBounds));
+    if (treeClip.isEmpty()) treeClip = kNoInk;
+  }
   RoundClips round;
   bool inDraw = false;  // a draw's clips are in place; draws it makes of its own add none
 
@@ -233,6 +268,7 @@ class DrawScope {
   // With `anywhere`, every rounded clip the draw overlaps is applied, not only those whose
   // corners or edge pixels it reaches (text, see round_clips.h).
   DrawScope(Canvas::Impl& impl, const Rect& bounds, bool anywhere = false) : impl_(impl) {
+    if (!impl.inDraw) impl.noteInk(bounds);
     if (impl.inDraw || impl.round.empty()) return;
     active_ = true;
     impl.inDraw = true;
@@ -274,6 +310,7 @@ Canvas::Canvas(Bitmap& target, double devicePixelRatio) : impl_(std::make_unique
       target.data(), CAIRO_FORMAT_ARGB32, target.width(), target.height(), target.stride());
   impl_->cr = cairo_create(impl_->surface);
   cairo_scale(impl_->cr, devicePixelRatio, devicePixelRatio);
+  impl_->treeClip = Rect::fromLTWH(0, 0, target.width(), target.height());
 }
 
 Canvas::Canvas(Canvas&&) noexcept = default;
@@ -302,24 +339,27 @@ void Canvas::flush() {
 
 void Canvas::save() {
   cairo_save(impl_->cr);
-  impl_->stack.push_back({});
+  impl_->stack.push_back({.treeClip = impl_->treeClip});
 }
 
 void Canvas::saveLayerAlpha(double opacity, std::optional<Rect> bounds) {
   cairo_t* cr = impl_->cr;
   cairo_save(cr);
+  impl_->stack.push_back({true, std::clamp(opacity, 0.0, 1.0), impl_->treeClip});
   if (bounds) {
     // Clipping first keeps the group surface as small as the layer's content.
     cairo_rectangle(cr, bounds->left, bounds->top, bounds->width(), bounds->height());
     cairo_clip(cr);
+    impl_->narrowTreeClip(*bounds);
   }
   cairo_push_group(cr);
-  impl_->stack.push_back({true, std::clamp(opacity, 0.0, 1.0)});
 }
 
 void Canvas::saveLayerAsMask(const Rect& bounds, const Paint& fill) {
   cairo_t* cr = impl_->cr;
   cairo_save(cr);
+  impl_->stack.push_back(
+      {.layer = true, .treeClip = impl_->treeClip, .maskFill = fill, .maskBounds = bounds});
   // The group is kept to whole device pixels around bounds: a clip on bounds' fractional edges
   // here would fade the edge pixels once in the group and again when restore() clips the fill.
   double x0 = bounds.left, y0 = bounds.top, x1 = bounds.right, y1 = bounds.bottom;
@@ -335,14 +375,15 @@ void Canvas::saveLayerAsMask(const Rect& bounds, const Paint& fill) {
                   std::ceil(*std::max_element(ys, ys + 4)) - top);
   cairo_clip(cr);
   cairo_set_matrix(cr, &ctm);
+  impl_->narrowTreeClip(bounds);
   cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
-  impl_->stack.push_back({.layer = true, .maskFill = fill, .maskBounds = bounds});
 }
 
 void Canvas::restore() {
   if (impl_->stack.empty()) return;
   Impl::Saved s = impl_->stack.back();
   impl_->stack.pop_back();
+  impl_->treeClip = s.treeClip;
   cairo_t* cr = impl_->cr;
   impl_->round.restoredTo(impl_->stack.size());
   if (s.maskFill) {
@@ -401,10 +442,12 @@ void Canvas::clipRect(const Rect& r, bool antiAlias) {
   cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
   cairo_set_antialias(cr, antiAlias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
   cairo_clip(cr);
+  impl_->narrowTreeClip(r);
 }
 
 void Canvas::clipRRect(const RRect& rr, bool antiAlias) {
   cairo_t* cr = impl_->cr;
+  impl_->narrowTreeClip(rr.rect);
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   if (antiAlias && !rr.radius.isZero() && !rr.rect.isEmpty() && m.xy == 0 && m.yx == 0 &&
@@ -434,6 +477,7 @@ void Canvas::clipRRect(const RRect& rr, bool antiAlias) {
 
 void Canvas::clipPath(const Path& p, bool antiAlias) {
   cairo_t* cr = impl_->cr;
+  impl_->narrowTreeClip(p.bounds());
   cairo_new_path(cr);
   appendPath(cr, p);
   cairo_set_fill_rule(
@@ -467,6 +511,41 @@ bool Canvas::coversWholePixels(const Rect& r) const {
          whole(m.yy * r.top + m.y0) && whole(m.yy * r.bottom + m.y0);
 }
 
+void Canvas::clipToDamage(std::span<const Rect> deviceRects) {
+  cairo_t* cr = impl_->cr;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  cairo_new_path(cr);
+  for (const Rect& r : deviceRects) {
+    if (!r.isEmpty()) cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
+  }
+  // Whole-pixel rectangles make a region clip: draws are cut exactly at the pixel edges, so a
+  // pixel inside is what a whole-window paint gives.
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_clip(cr);
+  cairo_set_matrix(cr, &m);
+  impl_->damage.assign(deviceRects.begin(), deviceRects.end());
+  if (impl_->damage.empty()) impl_->damage.push_back(Impl::kNoInk);
+}
+
+std::vector<Rect> Canvas::takeCutStrokes() {
+  impl_->damage.clear();
+  return std::exchange(impl_->cutStrokes, {});
+}
+
+Rect Canvas::inkBounds() const {
+  return impl_->ink;
+}
+
+void Canvas::resetInk(const Rect& deviceRect) {
+  impl_->ink = deviceRect.isEmpty() ? Impl::kNoInk : deviceRect;
+}
+
+Rect Canvas::treeClipBounds() const {
+  return impl_->treeClip;
+}
+
 void Canvas::clear(Color c) {
   DrawScope scope(*impl_);
   cairo_t* cr = impl_->cr;
@@ -483,6 +562,7 @@ void Canvas::drawPaint(const Paint& p) {
 }
 
 void Canvas::drawRect(const Rect& r, const Paint& p) {
+  if (p.style == PaintStyle::stroke) impl_->noteStroke(painted(r, p));
   DrawScope scope(*impl_, painted(r, p));
   cairo_t* cr = impl_->cr;
   cairo_new_path(cr);
@@ -491,6 +571,7 @@ void Canvas::drawRect(const Rect& r, const Paint& p) {
 }
 
 void Canvas::drawRRect(const RRect& rr, const Paint& p) {
+  if (p.style == PaintStyle::stroke) impl_->noteStroke(painted(rr.rect, p));
   DrawScope scope(*impl_, painted(rr.rect, p));
   cairo_t* cr = impl_->cr;
   cairo_new_path(cr);
@@ -499,6 +580,7 @@ void Canvas::drawRRect(const RRect& rr, const Paint& p) {
 }
 
 void Canvas::drawDRRect(const RRect& outer, const RRect& inner, const Paint& p) {
+  if (p.style == PaintStyle::stroke) impl_->noteStroke(painted(outer.rect, p));
   DrawScope scope(*impl_, painted(outer.rect, p));
   cairo_t* cr = impl_->cr;
   cairo_new_path(cr);
@@ -511,6 +593,8 @@ void Canvas::drawDRRect(const RRect& outer, const RRect& inner, const Paint& p) 
 
 void Canvas::drawCircle(Offset c, double radius, const Paint& p) {
   const double r = std::max(0.0, radius);
+  if (p.style == PaintStyle::stroke)
+    impl_->noteStroke(painted({c.dx - r, c.dy - r, c.dx + r, c.dy + r}, p));
   DrawScope scope(*impl_, painted({c.dx - r, c.dy - r, c.dx + r, c.dy + r}, p));
   cairo_t* cr = impl_->cr;
   cairo_new_path(cr);
@@ -526,9 +610,11 @@ void Canvas::drawOval(const Rect& b, const Paint& p) {
 void Canvas::drawLine(Offset a, Offset b, const Paint& p) {
   Paint stroke = p;
   stroke.style = PaintStyle::stroke;
-  DrawScope scope(*impl_, painted({std::min(a.dx, b.dx), std::min(a.dy, b.dy), std::max(a.dx, b.dx),
-                                   std::max(a.dy, b.dy)},
-                                  stroke));
+  const Rect reach = painted(
+      {std::min(a.dx, b.dx), std::min(a.dy, b.dy), std::max(a.dx, b.dx), std::max(a.dy, b.dy)},
+      stroke);
+  impl_->noteStroke(reach);
+  DrawScope scope(*impl_, reach);
   cairo_t* cr = impl_->cr;
   cairo_new_path(cr);
   cairo_move_to(cr, a.dx, a.dy);
@@ -538,6 +624,7 @@ void Canvas::drawLine(Offset a, Offset b, const Paint& p) {
 }
 
 void Canvas::drawPath(const Path& path, const Paint& p) {
+  if (p.style == PaintStyle::stroke) impl_->noteStroke(painted(path.bounds(), p));
   DrawScope scope(*impl_, painted(path.bounds(), p));
   cairo_t* cr = impl_->cr;
   cairo_new_path(cr);
@@ -764,6 +851,8 @@ void Canvas::drawShadows(const RRect& rr, std::span<const BoxShadow> shadows,
     reach = reach.expandToInclude(
         rr.rect.inflate(sh.spreadRadius).shift(sh.offset).inflate(3 * sh.blurSigma() + 1));
   }
+  // A box blur's reach rounds up past three sigmas, and patches land on whole pixels.
+  if (!impl_->inDraw) impl_->noteInk(reach.inflate(2));
   DrawScope scope(*impl_, reach);
   cairo_t* cr = impl_->cr;
   size_t i = 0;
@@ -794,6 +883,8 @@ void Canvas::drawImageRect(const Image& image, const Rect& src, const Rect& dst,
                            FilterQuality quality, double opacity) {
   if (image.isNull() || src.isEmpty() || dst.isEmpty() || opacity <= 0) return;
   cairo_t* cr = impl_->cr;
+  // A whole-pixel copy may land up to half a pixel off dst.
+  impl_->noteInkDevice(impl_->deviceBounds(dst).inflate(1));
   cairo_save(cr);
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
@@ -877,6 +968,7 @@ void Canvas::drawParagraph(const Paragraph& paragraph, Offset offset) {
 cairo_t* Canvas::cairoContext() {
   // What is drawn here the canvas cannot see: every rounded clip must be Cairo's own.
   impl_->round.applyAll(impl_->cr, impl_->stack.size());
+  impl_->noteInkDevice(impl_->treeClip);
   return impl_->cr;
 }
 

@@ -1,6 +1,7 @@
 #include "toolkit/widgets/binding.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "toolkit/widgets/framework/errors.h"
 #include "toolkit/widgets/framework/render_object_widget.h"
@@ -205,29 +206,41 @@ void WidgetsBinding::runPostFrame() {
   }
 }
 
-void WidgetsBinding::drawFrame(Bitmap& target) {
+void WidgetsBinding::drawFrame(Bitmap& target, TargetPixels pixels) {
   Canvas canvas(target, metrics_.devicePixelRatio);
-  drawFrame(canvas);
+  drawFrame(canvas, pixels == TargetPixels::previousFrame);
   canvas.flush();
 }
 
 void WidgetsBinding::drawFrame(Canvas& canvas) {
+  drawFrame(canvas, false);
+}
+
+void WidgetsBinding::paintWhole(Bitmap& target) {
+  Canvas canvas(target, metrics_.devicePixelRatio);
+  if (!covers(canvas)) canvas.clear(background_);
+  if (RenderView* view = renderView()) {
+    PaintingContext context(canvas, /*record=*/false);
+    context.paintChild(*view, {});
+  }
+  canvas.flush();
+}
+
+bool WidgetsBinding::covers(const Canvas& canvas) const {
+  // Under a root that paints every pixel opaquely, a clear would never show.
+  const RenderView* view = renderView();
+  const Size target = canvas.size();
+  return view && view->hasSize() && view->paintsOpaqueCover() &&
+         view->size().width >= target.width - 1e-9 && view->size().height >= target.height - 1e-9 &&
+         canvas.coversWholePixels(Rect::fromOffsetSize({}, target));
+}
+
+void WidgetsBinding::drawFrame(Canvas& canvas, bool keptPixels) {
   if (inFrame_) return;  // a frame requested from inside a frame runs next time
   inFrame_ = true;
   runFrameStart();
   buildAndLayout();
-  RenderView* view = renderView();
-  // Under a root that paints every pixel opaquely, a clear would never show.
-  const Size target = canvas.size();
-  const bool covered = view && view->hasSize() && view->paintsOpaqueCover() &&
-                       view->size().width >= target.width - 1e-9 &&
-                       view->size().height >= target.height - 1e-9 &&
-                       canvas.coversWholePixels(Rect::fromOffsetSize({}, target));
-  if (!covered) canvas.clear(background_);
-  if (view) {
-    PaintingContext context(canvas);
-    context.paintChild(*view, {});
-  }
+  paintFrame(canvas, keptPixels);
   pipelineOwner_.clearNeedsPaint();
   inFrame_ = false;
   // Marks made while building, laying out and painting this frame were served by it; only
@@ -237,6 +250,52 @@ void WidgetsBinding::drawFrame(Canvas& canvas) {
     scheduleFrame();
   }
   runPostFrame();
+}
+
+void WidgetsBinding::paintFrame(Canvas& canvas, bool keptPixels) {
+  RenderView* view = renderView();
+  const double dpr = canvas.devicePixelRatio();
+  const Size target = canvas.size();
+  const LastFrame frame{true, int(std::lround(target.width * dpr)),
+                        int(std::lround(target.height * dpr)), dpr, background_};
+  // The kept pixels are the last frame only if it went into a kept target of this size, over
+  // this background.
+  const bool partial = keptPixels && lastFrame_.kept && lastFrame_.width == frame.width &&
+                       lastFrame_.height == frame.height &&
+                       lastFrame_.devicePixelRatio == frame.devicePixelRatio &&
+                       lastFrame_.background == frame.background;
+  lastFrame_ = frame;
+  lastFrame_.kept = keptPixels;
+  std::vector<Rect> damage = pipelineOwner_.takeDamage();
+  const bool covered = covers(canvas);
+  auto pass = [&](const std::vector<Rect>* clip) {
+    canvas.save();
+    if (clip) canvas.clipToDamage(*clip);
+    if (!covered) canvas.clear(background_);
+    std::vector<Rect> overflow;
+    if (view) {
+      PaintingContext context = clip ? PaintingContext(canvas, *clip) : PaintingContext(canvas);
+      context.paintChild(*view, {});
+      overflow = context.overflow();
+    }
+    if (clip) {
+      const std::vector<Rect> cut = canvas.takeCutStrokes();
+      overflow.insert(overflow.end(), cut.begin(), cut.end());
+    }
+    canvas.restore();
+    return overflow;
+  };
+  if (!partial) {
+    pass(nullptr);
+    return;
+  }
+  // What changed may now reach past where it was; that part is painted by another pass (the
+  // second finds it all: nothing moves between passes).
+  constexpr int kMostPasses = 3;
+  std::vector<Rect> more = pass(&damage);
+  for (int i = 1; i < kMostPasses && !more.empty(); ++i)
+    more = pass(&more);
+  if (!more.empty()) pass(nullptr);
 }
 
 // ---- platform values ------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "toolkit/painting/bitmap.h"
 #include "toolkit/painting/color.h"
@@ -70,6 +71,21 @@ class Canvas {
   // True when r (logical) lands on whole device pixels under the current transform (an
   // axis-aligned scale and translation), so an opaque fill of it hides all that is under it.
   bool coversWholePixels(const Rect& r) const;
+
+  // --- partial frames (device pixels) ---
+  // Limits every later draw to the union of the rects (whole device pixels) without counting
+  // as one of the tree's clips: inkBounds and treeClipBounds ignore it. Undone by the restore()
+  // of the save() before it.
+  void clipToDamage(std::span<const Rect> deviceRects);
+  // The boxes of strokes drawn since clipToDamage that the damage cut (Cairo strokes a cut
+  // path a little differently); ends the damage's bookkeeping.
+  std::vector<Rect> takeCutStrokes();
+  // The box that the draws since the last resetInk cover, within the tree's clips; empty when
+  // nothing was drawn. A bound, not exact: a stroke or a shadow counts its whole reach.
+  Rect inkBounds() const;
+  void resetInk(const Rect& deviceRect = {});
+  // The tree's clips (clipRect, clipRRect, clipPath, layer bounds) as one box.
+  Rect treeClipBounds() const;
 
   // Replaces every pixel inside the clip with the colour (no blending).
   void clear(Color c);

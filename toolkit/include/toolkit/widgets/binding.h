@@ -88,11 +88,22 @@ class WidgetsBinding {
   // Asks the embedder for a frame unless one is pending.
   void scheduleFrame();
   bool hasScheduledFrame() const { return frameScheduled_; }
-  // A full frame: frame callbacks, build, layout, paint into target (cleared to the background
-  // colour first), post-frame callbacks. target should be windowSize * devicePixelRatio.
-  void drawFrame(Bitmap& target);
-  // The same into an existing canvas (its device pixel ratio is used as is).
+  // What a frame's target holds when drawFrame is called.
+  enum class TargetPixels {
+    unknown,        // anything: the whole window is painted
+    previousFrame,  // the last frame this binding drew into a previousFrame target (the
+                    // engine's kept buffer): only what changed since is repainted
+  };
+  // A frame: frame callbacks, build, layout, paint into target (cleared to the background
+  // colour first), post-frame callbacks. target should be windowSize * devicePixelRatio. With
+  // previousFrame, the pixels of what did not change are kept; the result is the same as a
+  // whole paint.
+  void drawFrame(Bitmap& target, TargetPixels pixels = TargetPixels::unknown);
+  // The same into an existing canvas (its device pixel ratio is used as is); always whole.
   void drawFrame(Canvas& canvas);
+  // Paints the tree as it stands (no callbacks, build or layout) whole into target and leaves
+  // what the next frame repaints as it was: what checks compare a partial frame with.
+  void paintWhole(Bitmap& target);
   // Build and layout only (what a test needs before hit testing without pixels).
   void buildAndLayout();
   // Runs once after the next frame is painted (a frame is scheduled).
@@ -140,6 +151,9 @@ class WidgetsBinding {
   void updateHover(int device, Offset position, bool present);
   void runFrameStart();
   void runPostFrame();
+  void drawFrame(Canvas& canvas, bool keptPixels);
+  void paintFrame(Canvas& canvas, bool keptPixels);
+  bool covers(const Canvas& canvas) const;
 
   EventLoop& loop_;
   Embedder embedder_{};
@@ -161,6 +175,14 @@ class WidgetsBinding {
   bool frameScheduled_ = false;
   bool inFrame_ = false;
   int frameCount_ = 0;
+  // What the last frame painted into, to tell whether a kept target still holds it.
+  struct LastFrame {
+    bool kept = false;
+    int width = 0, height = 0;
+    double devicePixelRatio = 0;
+    Color background{};
+  };
+  LastFrame lastFrame_{};
   TimePoint firstFrameTime_{};
   std::vector<std::function<void()>> postFrame_;
   std::vector<std::pair<int, std::function<void(Duration)>>> frameCallbacks_;

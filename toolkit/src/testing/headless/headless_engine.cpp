@@ -1,10 +1,13 @@
 #include "toolkit/testing/headless/headless_engine.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "toolkit/testing/temp_dir.h"
+#include "toolkit/widgets/framework/errors.h"
 #include "toolkit/widgets/rendering/view.h"
 
 namespace engine {
@@ -86,13 +89,63 @@ bool HeadlessEngine::drawFrame() {
   if (!binding_->rootElement()) return false;
   const int w = physical(options_.surfaceSize.width, options_.devicePixelRatio);
   const int h = physical(options_.surfaceSize.height, options_.devicePixelRatio);
-  if (surface_.width() != w || surface_.height() != h) surface_ = toolkit::Bitmap(w, h);
+  // The surface keeps the last frame, so with partial frames on the binding repaints only what
+  // changed since.
+  auto pixels = wholeFrames() ? toolkit::WidgetsBinding::TargetPixels::unknown
+                              : toolkit::WidgetsBinding::TargetPixels::previousFrame;
+  if (surface_.width() != w || surface_.height() != h) {
+    surface_ = toolkit::Bitmap(w, h);
+    pixels = toolkit::WidgetsBinding::TargetPixels::unknown;
+  }
   // Cleared before the binding's frame: what the frame requests from here on is a new request.
   frameRequested_ = false;
-  binding_->drawFrame(surface_);
+  binding_->drawFrame(surface_, pixels);
+  if (checkPartialFrames()) checkAgainstWhole();
   frameRequested_ = frameRequested_ || binding_->hasScheduledFrame();
   ++framesDrawn_;
   return true;
+}
+
+namespace {
+bool envFlag(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v && std::string(v) != "0";
+}
+}  // namespace
+
+bool HeadlessEngine::wholeFrames() {
+  // Partial frames are off by default: the app's screens still have render objects that change
+  // what they draw without marking it (ORVELLA_CHECK_PARTIAL_FRAMES finds them), so only
+  // ORVELLA_PARTIAL_FRAMES=1 repaints just what changed. ORVELLA_WHOLE_FRAMES=1 forces whole
+  // frames even then: what benchmarks compare partial frames with.
+  static const bool on = envFlag("ORVELLA_WHOLE_FRAMES") || !envFlag("ORVELLA_PARTIAL_FRAMES");
+  return on;
+}
+
+bool HeadlessEngine::checkPartialFrames() {
+  // A debugging aid for the whole test suite: a frame that repainted only what changed must
+  // show what a whole repaint shows.
+  static const bool on = envFlag("ORVELLA_CHECK_PARTIAL_FRAMES");
+  return on;
+}
+
+void HeadlessEngine::checkAgainstWhole() {
+  toolkit::Bitmap whole(surface_.width(), surface_.height());
+  binding_->paintWhole(whole);
+  const toolkit::BitmapDiff diff = toolkit::compareBitmaps(surface_, whole, 1);
+  if (diff.differingPixels == 0) return;
+  for (int y = 0; y < whole.height(); ++y) {
+    for (int x = 0; x < whole.width(); ++x) {
+      if (toolkit::colorsNear(surface_.colorAt(x, y), whole.colorAt(x, y), 1)) continue;
+      toolkit::FrameworkErrors::report(
+          {.phase = toolkit::FrameworkPhase::paint,
+           .message = std::to_string(diff.differingPixels) +
+                      " pixels of a partial frame differ from a whole repaint, the first at " +
+                      std::to_string(x) + "," + std::to_string(y),
+           .context = "checking frame " + std::to_string(framesDrawn_)});
+      return;
+    }
+  }
 }
 
 void HeadlessEngine::writePng(const std::string& path) const {

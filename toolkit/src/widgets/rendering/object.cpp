@@ -3,7 +3,9 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "toolkit/widgets/framework/errors.h"
 
@@ -29,6 +31,35 @@ void PipelineOwner::requestPaint() {
   if (needsPaint_) return;
   needsPaint_ = true;
   if (onNeedVisualUpdate) onNeedVisualUpdate();
+}
+
+void PipelineOwner::addDamage(const Rect& deviceRect) {
+  if (deviceRect.isEmpty()) return;
+  Rect r = deviceRect;
+  // Overlapping rects become one; many small ones become their bounding box, as a clip of a few
+  // rects is what keeps the frame's clipping cheap.
+  for (size_t i = 0; i < damage_.size();) {
+    if (damage_[i].overlaps(r)) {
+      r = r.expandToInclude(damage_[i]);
+      damage_[i] = damage_.back();
+      damage_.pop_back();
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  damage_.push_back(r);
+  constexpr size_t kMostRects = 12;
+  if (damage_.size() > kMostRects) {
+    Rect all = damage_.front();
+    for (const Rect& d : damage_)
+      all = all.expandToInclude(d);
+    damage_.assign(1, all);
+  }
+}
+
+std::vector<Rect> PipelineOwner::takeDamage() {
+  return std::exchange(damage_, {});
 }
 
 void PipelineOwner::flushLayout() {
@@ -64,7 +95,24 @@ void PipelineOwner::flushLayout() {
 
 // ---- PaintingContext ------------------------------------------------------------------------
 
-void PaintingContext::paintChild(RenderObject& child, Offset offset) {
+namespace {
+
+// The whole device pixels that r touches. The canvas's bounds already hold what reaches past
+// geometry (stroke joins, blur, glyph overhang); antialiasing stays inside them.
+Rect roundOut(const Rect& r) {
+  if (r.isEmpty()) return {};
+  return {std::floor(r.left), std::floor(r.top), std::ceil(r.right), std::ceil(r.bottom)};
+}
+
+Rect unite(const Rect& a, const Rect& b) {
+  if (a.isEmpty()) return b;
+  if (b.isEmpty()) return a;
+  return a.expandToInclude(b);
+}
+
+}  // namespace
+
+void PaintingContext::paintGuarded(RenderObject& child, Offset offset) {
   const int saveCount = canvas_.saveCount();
   try {
     child.paint(*this, offset);
@@ -72,6 +120,51 @@ void PaintingContext::paintChild(RenderObject& child, Offset offset) {
     canvas_.restoreToCount(saveCount);
     FrameworkErrors::reportCurrent(FrameworkPhase::paint, "painting " + child.typeName());
   }
+}
+
+bool PaintingContext::touchesDamage(const Rect& r) const {
+  return std::any_of(damage_.begin(), damage_.end(), [&](const Rect& d) { return d.overlaps(r); });
+}
+
+bool PaintingContext::insideDamage(const Rect& r) const {
+  return std::any_of(damage_.begin(), damage_.end(), [&](const Rect& d) {
+    return d.left <= r.left && d.top <= r.top && d.right >= r.right && d.bottom >= r.bottom;
+  });
+}
+
+void PaintingContext::paintChild(RenderObject& child, Offset offset) {
+  if (!record_) {
+    paintGuarded(child, offset);
+    return;
+  }
+  RenderObject::PaintRecord& record = child.painted_;
+  const Matrix matrix = canvas_.totalMatrix();
+  const Rect clip = canvas_.treeClipBounds();
+  const bool samePlace =
+      record.valid && record.matrix == matrix && record.offset == offset && record.clip == clip;
+  if (partial_ && samePlace && !child.subtreeNeedsPaint_ && !touchesDamage(record.covered)) {
+    // Its pixels from the last frame are still right, and nothing it would paint is inside
+    // the clip.
+    canvas_.resetInk(unite(canvas_.inkBounds(), record.covered));
+    return;
+  }
+  const bool changed = child.needsPaint_ || !samePlace;
+  // Cleared first: a mark made while it paints is for the next frame.
+  child.needsPaint_ = false;
+  child.subtreeNeedsPaint_ = false;
+  const Rect outer = canvas_.inkBounds();
+  canvas_.resetInk();
+  paintGuarded(child, offset);
+  const Rect covered = roundOut(canvas_.inkBounds());
+  if (partial_ && changed) {
+    if (!covered.isEmpty() && !insideDamage(covered)) overflow_.push_back(covered);
+    // Moved without a mark: where it was must be repainted too.
+    if (record.valid && !samePlace && !record.covered.isEmpty() && !insideDamage(record.covered)) {
+      overflow_.push_back(record.covered);
+    }
+  }
+  record = {covered, matrix, offset, clip, true};
+  canvas_.resetInk(unite(outer, covered));
 }
 
 // ---- RenderObject ---------------------------------------------------------------------------
@@ -106,6 +199,10 @@ void RenderObject::markNeedsLayout() {
 }
 
 void RenderObject::markNeedsPaint() {
+  if (owner_ && painted_.valid) owner_->addDamage(painted_.covered);
+  needsPaint_ = true;
+  for (RenderObject* o = this; o && !o->subtreeNeedsPaint_; o = o->parent_)
+    o->subtreeNeedsPaint_ = true;
   if (owner_) owner_->requestPaint();
 }
 

@@ -116,6 +116,9 @@ class HeadlessEngine {
   std::unique_ptr<HeadlessMessengerPair> messengers_;
   std::unique_ptr<toolkit::WidgetsBinding> binding_;
   toolkit::Bitmap surface_;
+  static bool wholeFrames();
+  static bool checkPartialFrames();
+  void checkAgainstWhole();
   std::optional<std::string> clipboard_;
   std::vector<toolkit::MouseCursor> cursors_;
   struct AppData;

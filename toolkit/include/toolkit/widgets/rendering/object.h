@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ namespace toolkit {
 
 class RenderObject;
 
-// Owns the list of render objects whose layout is dirty and the "something must repaint" flag.
+// Owns the list of render objects whose layout is dirty, the "something must repaint" flag and
+// the damage: the device-pixel rects where what was painted last is no longer right.
 class PipelineOwner {
  public:
   // Called when layout or paint becomes dirty (schedule a frame).
@@ -31,23 +33,47 @@ class PipelineOwner {
   void removeNodeNeedingLayout(RenderObject& node);
   void requestPaint();
 
+  // --- damage (device pixels of the last painted frame) ---
+  void addDamage(const Rect& deviceRect);
+  // The damage since the last take, as a few rects (overlapping ones are merged).
+  std::vector<Rect> takeDamage();
+
  private:
   std::vector<RenderObject*> nodesNeedingLayout_{};
+  std::vector<Rect> damage_{};
   bool needsPaint_ = false;
   bool flushing_ = false;
 };
 
 // Where render objects paint; children are painted through paintChild so that an error in one
-// is reported and the rest of the frame still paints.
+// is reported and the rest of the frame still paints. paintChild also records what each object
+// covered, which is what a later change of it damages.
 class PaintingContext {
  public:
-  explicit PaintingContext(Canvas& canvas) : canvas_(canvas) {}
+  // A whole frame. With `record` false, what objects cover and whether they changed is left
+  // as it was (a second picture of the same frame, for checks).
+  explicit PaintingContext(Canvas& canvas, bool record = true) : canvas_(canvas), record_(record) {}
+  // A partial frame: the canvas is clipped to `damage` (device pixels), and a child that did
+  // not change, is painted where it was and covers none of the damage is not painted at all.
+  PaintingContext(Canvas& canvas, std::span<const Rect> damage)
+      : canvas_(canvas), damage_(damage.begin(), damage.end()), partial_(true) {}
   Canvas& canvas() { return canvas_; }
   // Paints the child with its top-left corner at offset (in the current canvas coordinates).
   void paintChild(RenderObject& child, Offset offset);
+  // What changed objects cover now, or covered before they moved, outside the damage of a
+  // partial frame: the frame must repaint it as well.
+  const std::vector<Rect>& overflow() const { return overflow_; }
 
  private:
+  void paintGuarded(RenderObject& child, Offset offset);
+  bool touchesDamage(const Rect& r) const;
+  bool insideDamage(const Rect& r) const;
+
   Canvas& canvas_;
+  std::vector<Rect> damage_{};
+  bool partial_ = false;
+  bool record_ = true;
+  std::vector<Rect> overflow_{};
 };
 
 class RenderObject {
@@ -67,7 +93,8 @@ class RenderObject {
   // Layout of this object is stale: re-layout it (and, unless it is a relayout boundary, its
   // parent) in the next frame.
   void markNeedsLayout();
-  // Appearance changed without a change of size.
+  // Appearance changed without a change of size: the next frame repaints what this object
+  // covered when it was last painted, and what it covers then.
   void markNeedsPaint();
 
   virtual void visitChildren(FunctionRef<void(RenderObject&)> visitor) const { (void)visitor; }
@@ -91,6 +118,7 @@ class RenderObject {
 
  protected:
   friend class PipelineOwner;
+  friend class PaintingContext;
   // Re-runs layout with the constraints of the last layout (relayout boundaries only).
   virtual void layoutWithoutResize() = 0;
 
@@ -102,6 +130,18 @@ class RenderObject {
   bool inLayoutList_ = false;
 
  private:
+  // Where and what the last paint of this object (with its descendants) covered.
+  struct PaintRecord {
+    Rect covered{};  // device pixels, within the tree's clips
+    Matrix matrix{};
+    Offset offset{};
+    Rect clip{};  // the tree's clips around it (device pixels)
+    bool valid = false;
+  };
+  PaintRecord painted_{};
+  bool needsPaint_ = true;         // marked since it was last painted (or never painted)
+  bool subtreeNeedsPaint_ = true;  // it or a descendant is
+
   void redepthChildren();
   std::shared_ptr<char> alive_{};
 };
