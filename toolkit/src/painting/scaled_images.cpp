@@ -33,9 +33,9 @@ ScaledImage scaledImage(const std::shared_ptr<const Image::Impl>& image, const R
   const int x = int(std::floor(device.left)), y = int(std::floor(device.top));
   const Key key{image.get(),    src,   device.width(), device.height(), device.left - x,
                 device.top - y, filter};
-  cairo_surface_t* s = cache().get(key, image, [&]() -> cairo_surface_t* {
-    const int w = int(std::ceil(device.right)) - x, h = int(std::ceil(device.bottom)) - y;
-    if (size_t(w) * size_t(h) * 4 > cache().budget() / 4) return nullptr;
+  const int w = int(std::ceil(device.right)) - x, h = int(std::ceil(device.bottom)) - y;
+  if (size_t(w) * size_t(h) * 4 > cache().budget() / 4) return {};
+  auto draw = [&]() -> cairo_surface_t* {
     // Sampled as the canvas samples it, moved by whole pixels. The partly covered edge pixels
     // are whole here: the canvas's clip to the destination covers them part way, as for a
     // direct draw.
@@ -49,8 +49,17 @@ ScaledImage scaledImage(const std::shared_ptr<const Image::Impl>& image, const R
       cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
       cairo_paint(cr);
     });
+  };
+  bool drawn = false;
+  cairo_surface_t* s = cache().get(key, image, [&] {
+    drawn = true;
+    return draw();
   });
-  return {s, x, y};
+  if (s || drawn) return {s, x, y};
+  ScaledImage first{nullptr, x, y};
+  first.once.reset(draw());
+  first.surface = first.once.get();
+  return first;
 }
 
 size_t scaledImageCount() {

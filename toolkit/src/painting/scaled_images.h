@@ -14,14 +14,22 @@
 namespace toolkit {
 
 struct ScaledImage {
-  cairo_surface_t* surface = nullptr;  // premultiplied ARGB, owned by the cache
+  cairo_surface_t* surface = nullptr;  // premultiplied ARGB, owned by the cache or by `once`
   int x = 0, y = 0;                    // where its top-left pixel goes, in device pixels
+  struct Free {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+  };
+  // The drawing of a first sight, made for this one use.
+  std::unique_ptr<cairo_surface_t, Free> once{};
 };
 
 // `image`'s `src` rectangle (image pixels) as drawn into `device` (device pixels) with `filter`
-// and edges clamped, filling every pixel `device` touches: the caller clips to `device`. Null the
-// first time a drawing is asked for (it may never come back: an animation's frames), so the caller
-// draws directly; cached from the second. Valid until the next call.
+// and edges clamped, filling every pixel `device` touches: the caller clips to `device`. Drawn
+// for one use the first time it is asked for (it may never come back: an animation's frames) and
+// cached from the second, so every draw of it shows the same pixels: Cairo filtering straight
+// into a canvas rounds a few pixels differently, and a frame that repaints part of a photo must
+// match the rest of it kept from an earlier frame. Null when it is too large to keep or cannot
+// be made (the caller draws directly). Valid until the next call.
 ScaledImage scaledImage(const std::shared_ptr<const Image::Impl>& image, const Rect& src,
                         const Rect& device, cairo_filter_t filter);
 

@@ -2,12 +2,14 @@
 // screen, and what did not change is not painted again.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "toolkit/async/event_loop.h"
+#include "toolkit/painting/image.h"
 #include "toolkit/widgets/framework/render_object_widget.h"
 #include "toolkit/widgets/widgets.h"
 
@@ -57,6 +59,46 @@ class Swatch final : public LeafRenderObjectWidget {
   void updateRenderObject(BuildContext&, RenderObject& ro) const override {
     static_cast<RenderSwatch&>(ro).configure(props.color, props.spill, props.paints);
   }
+};
+
+// A picture of fine detail (premultiplied, partly transparent) drawn scaled into the whole box:
+// what a photo or a logo shown at a size it was not decoded at does.
+class RenderPhoto final : public RenderBox {
+ public:
+  RenderPhoto() {
+    Bitmap px(257, 257);
+    uint32_t seed = 12345;
+    for (int y = 0; y < px.height(); ++y) {
+      for (int x = 0; x < px.width(); ++x) {
+        seed = seed * 1664525 + 1013904223;
+        const uint8_t a = uint8_t(seed >> 24 | 0x40);
+        uint8_t* p = px.data() + y * px.stride() + x * 4;
+        for (int c = 0; c < 3; ++c)
+          p[c] = uint8_t(((seed >> (8 * c)) & 0xFF) * a / 255);
+        p[3] = a;
+      }
+    }
+    image_ = Image::fromBitmap(std::move(px));
+  }
+  void paint(PaintingContext& context, Offset offset) override {
+    context.canvas().drawImageRect(image_, Rect::fromLTWH(0, 0, image_.width(), image_.height()),
+                                   Rect::fromOffsetSize(offset, size_), FilterQuality::medium);
+  }
+
+ protected:
+  void performLayout() override { size_ = constraints().biggest(); }
+
+ private:
+  Image image_{};
+};
+
+class Photo final : public LeafRenderObjectWidget {
+ public:
+  Photo() : LeafRenderObjectWidget(nullptr) {}
+  std::unique_ptr<RenderObject> createRenderObject(BuildContext&) const override {
+    return std::make_unique<RenderPhoto>();
+  }
+  void updateRenderObject(BuildContext&, RenderObject&) const override {}
 };
 
 // A binding drawing into a bitmap it keeps between frames, as the engine's buffer is kept.
@@ -157,6 +199,36 @@ TEST(PartialRepaint, EachKindOfChangeEndsInTheWholeRepaintsPixels) {
     screen.show(screenOf(tiles, opacity));
     c.change(tiles, opacity);
     screen.show(screenOf(tiles, opacity));
+    expectSameAsWhole(screen);
+  }
+}
+
+TEST(PartialRepaint, APartOfAScaledPictureRepaintedMatchesWhatWasKeptOfIt) {
+  // The first frame draws the picture for the first time; the second repaints only what the
+  // changed box covers of it, the rest is kept.
+  auto build = [](Color color) {
+    return make<ColoredBox>({
+        .color = colors::white,
+        .child = make<Stack>({.children =
+                                  {
+                                      make<Positioned>({.left = 5.5,
+                                                        .top = 4.25,
+                                                        .width = 131.3,
+                                                        .height = 97.7,
+                                                        .child = make<Photo>()}),
+                                      make<Positioned>({.left = 50,
+                                                        .top = 40,
+                                                        .width = 20,
+                                                        .height = 20,
+                                                        .child = make<Swatch>({.color = color})}),
+                                  }}),
+    });
+  };
+  for (double dpr : {1.0, 1.5, 2.0}) {
+    SCOPED_TRACE(dpr);
+    Screen screen({160, 120}, dpr);
+    screen.show(build(Color(0x80E53935)));
+    screen.show(build(Color(0x801E88E5)));
     expectSameAsWhole(screen);
   }
 }
