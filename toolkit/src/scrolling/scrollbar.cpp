@@ -92,7 +92,7 @@ void RenderScrollbar::configure(std::shared_ptr<ScrollPosition> position, const 
   listen(std::move(position));
   if (!(look == look_)) {
     look_ = look;
-    markNeedsPaint();
+    markChanged();
   }
   input_ = std::move(input);
 }
@@ -106,7 +106,17 @@ void RenderScrollbar::listen(std::shared_ptr<ScrollPosition> p) {
   lastCorrection_ = position_->totalCorrection();
   track_.update(*position_, 0);
   listenerId_ = position_->addListener([this] { positionChanged(); });
+  markChanged();
+}
+
+void RenderScrollbar::markChanged() {
+  markedSincePaint_ = true;
   markNeedsPaint();
+}
+
+void RenderScrollbar::performLayout() {
+  markedSincePaint_ = true;  // a laid-out box repaints whole
+  RenderProxyBox::performLayout();
 }
 
 void RenderScrollbar::positionChanged() {
@@ -115,7 +125,7 @@ void RenderScrollbar::positionChanged() {
   lastPixels_ = position_->pixels();
   lastCorrection_ = position_->totalCorrection();
   track_.update(*position_, moved);
-  if (look_.opacity > 0) markNeedsPaint();
+  if (look_.opacity > 0) markChanged();
   if (input_.onPositionChanged) input_.onPositionChanged(moved);
 }
 
@@ -163,8 +173,13 @@ Rect RenderScrollbar::thumbRect() const {
 
 void RenderScrollbar::paint(PaintingContext& context, Offset offset) {
   RenderProxyBox::paint(context, offset);
-  if (look_.opacity <= 0) return;
-  const Rect thumb = thumbRect();
+  const Rect thumb = look_.opacity > 0 ? thumbRect() : Rect{};
+  // The thumb follows the content's extent, which its position tells listeners only after the
+  // frame that laid the content out: a thumb that moved unmarked marks the bar now, and the
+  // frame repaints it in a further pass, not one frame late.
+  if (!(thumb == paintedThumb_) && !markedSincePaint_) markNeedsPaint();
+  paintedThumb_ = thumb;
+  markedSincePaint_ = false;
   if (thumb.isEmpty()) return;
   Canvas& canvas = context.canvas();
   if (look_.trackVisible) {

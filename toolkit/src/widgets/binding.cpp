@@ -281,6 +281,11 @@ void WidgetsBinding::paintFrame(Canvas& canvas, bool keptPixels) {
     if (clip) {
       const std::vector<Rect> cut = canvas.takeCutStrokes();
       overflow.insert(overflow.end(), cut.begin(), cut.end());
+      // An object that found while painting that it draws something new no mark told of (a
+      // scrollbar's thumb following an extent reported after layout) marked itself: its damage
+      // is painted by the next pass of this frame rather than left for the next frame.
+      const std::vector<Rect> marked = pipelineOwner_.takeDamage();
+      overflow.insert(overflow.end(), marked.begin(), marked.end());
     }
     canvas.restore();
     return overflow;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "scroll_fixture.h"
+#include "toolkit/painting/bitmap.h"
 #include "toolkit/scrolling/scrollbar.h"
 
 namespace toolkit {
@@ -229,6 +230,32 @@ TEST(Scrollbar, AnEstimatedExtentDoesNotMakeTheThumbJump) {
   }
   // The estimate grew several-fold past the short first rows, and the thumb crept on anyway.
   EXPECT_LT(maxStep, 2.0);
+}
+
+TEST(Scrollbar, AThumbMovedByAChangedExtentIsRepaintedInThatFrame) {
+  // The extent reaches the bar's listener only after the frame that measured it; a frame that
+  // repaints only what changed must still show the thumb where a whole repaint puts it. Items
+  // of a given extent make the extent exact, which the thumb follows at once.
+  auto list = [](std::shared_ptr<ScrollController> controller, int count) {
+    return make<ListView>({.controller = std::move(controller),
+                           .itemExtent = 50,
+                           .itemCount = count,
+                           .itemBuilder = [](BuildContext&, int i) { return item(i); }});
+  };
+  auto controller = std::make_shared<ScrollController>();
+  WidgetTester t;
+  t.pumpWidget(list(controller, 100));
+  controller->jumpTo(2000);  // shows the bar
+  t.pump();
+  ASSERT_FALSE(bar().thumbRect().isEmpty());
+  for (int count : {40, 100}) {
+    SCOPED_TRACE(count);
+    t.pumpWidget(list(controller, count));
+    const Bitmap& shown = t.engine().surface();
+    Bitmap whole(shown.width(), shown.height());
+    t.engine().binding().paintWhole(whole);
+    EXPECT_EQ(compareBitmaps(shown, whole, 1).differingPixels, 0);
+  }
 }
 
 TEST(ScrollbarTrack, KeepsItsPlaceWhenTheEstimateChangesAndReachesBothEnds) {

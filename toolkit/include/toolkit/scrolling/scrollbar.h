@@ -88,7 +88,11 @@ class RenderScrollbar final : public RenderProxyBox, public GestureArenaMember {
   void acceptGesture(int pointer) override;
   void rejectGesture(int pointer) override;
 
+ protected:
+  void performLayout() override;
+
  private:
+  void markChanged();
   void listen(std::shared_ptr<ScrollPosition> position);
   void positionChanged();
 
@@ -99,7 +103,9 @@ class RenderScrollbar final : public RenderProxyBox, public GestureArenaMember {
   Look look_{};
   Input input_{};
   GestureArena* arena_ = nullptr;
-  int pointer_ = -1;  // the press being handled, -1 when none
+  int pointer_ = -1;              // the press being handled, -1 when none
+  Rect paintedThumb_{};           // where the last paint drew the thumb (empty: none)
+  bool markedSincePaint_ = true;  // marked (or laid out) since the last paint
 };
 
 class Scrollbar final : public StatefulWidget {

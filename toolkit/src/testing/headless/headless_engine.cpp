@@ -100,7 +100,9 @@ bool HeadlessEngine::drawFrame() {
   // Cleared before the binding's frame: what the frame requests from here on is a new request.
   frameRequested_ = false;
   binding_->drawFrame(surface_, pixels);
-  if (checkPartialFrames()) checkAgainstWhole();
+  // A mark made after the frame's paint (a post-frame callback: a scroll position telling its
+  // listeners of new extents) leaves a tree this frame did not show: the next frame is checked.
+  if (checkPartialFrames() && !binding_->pipelineOwner().needsPaint()) checkAgainstWhole();
   frameRequested_ = frameRequested_ || binding_->hasScheduledFrame();
   ++framesDrawn_;
   return true;

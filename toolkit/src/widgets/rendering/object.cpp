@@ -149,7 +149,7 @@ void PaintingContext::paintChild(RenderObject& child, Offset offset) {
     return;
   }
   const bool changed = child.needsPaint_ || !samePlace;
-  // Cleared first: a mark made while it paints is for the next frame.
+  // Cleared first: a mark made while it paints is for the frame's next pass (or the next frame).
   child.needsPaint_ = false;
   child.subtreeNeedsPaint_ = false;
   const Rect outer = canvas_.inkBounds();
