@@ -3,6 +3,7 @@
 #include <string>
 
 #include "photo_card.h"
+#include "toolkit/scrolling/scroll_view.h"
 #include "toolkit/widgets/widgets/basic.h"
 #include "toolkit/widgets/widgets/stack.h"
 
@@ -33,14 +34,18 @@ WidgetPtr card(int index, double width, int generation) {
                              .subtitle = line2});
 }
 
+WidgetList cards(double width, int generation) {
+  const double cardWidth = (width - kGap * (kColumns + 1)) / kColumns;
+  WidgetList out;
+  out.reserve(kCardCount);
+  for (int i = 0; i < kCardCount; ++i)
+    out.push_back(card(i, cardWidth, generation));
+  return out;
+}
+
 }  // namespace
 
 WidgetPtr buildCardGrid(double width, int generation) {
-  const double cardWidth = (width - kGap * (kColumns + 1)) / kColumns;
-  WidgetList cards;
-  cards.reserve(kCardCount);
-  for (int i = 0; i < kCardCount; ++i)
-    cards.push_back(card(i, cardWidth, generation));
   // The grid is taller than the window, as a scrolled screen is: it gets the window's width and
   // unbounded height, and the window clips it.
   return make<ColoredBox>({
@@ -54,8 +59,23 @@ WidgetPtr buildCardGrid(double width, int generation) {
               .child = make<Wrap>({
                   .spacing = kGap,
                   .runSpacing = kGap,
-                  .children = std::move(cards),
+                  .children = cards(width, generation),
               }),
+          }),
+      }),
+  });
+}
+
+WidgetPtr buildScrollingCardGrid(double width, std::shared_ptr<ScrollController> controller) {
+  return make<ColoredBox>({
+      .color = Color(0xFFF1F3F4),
+      .child = make<SingleChildScrollView>({
+          .padding = EdgeInsets::all(kGap),
+          .controller = std::move(controller),
+          .child = make<Wrap>({
+              .spacing = kGap,
+              .runSpacing = kGap,
+              .children = cards(width, 0),
           }),
       }),
   });

@@ -5,6 +5,10 @@
 //   rebuild  a new widget tree with changed second lines: rebuild, re-layout text, paint
 //   repaint  nothing changed but the root must repaint: paint only
 //   one card one card's picture must repaint (a hover, a changed badge): paint only
+//   scroll   the grid in a scroll view moved by a wheel step (40 px down, then back up)
+//
+// With partial frames (on unless ORVELLA_WHOLE_FRAMES=1) "one card" repaints only that card's
+// area; run once with ORVELLA_WHOLE_FRAMES=1 to compare with whole frames.
 //
 // Run in Release: frame_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -14,6 +18,7 @@
 #include <string>
 
 #include "card_grid.h"
+#include "toolkit/scrolling/scroll_controller.h"
 #include "toolkit/testing/headless/headless_engine.h"
 #include "toolkit/widgets/rendering/box.h"
 #include "toolkit/widgets/rendering/proxy_box.h"
@@ -109,6 +114,21 @@ void BM_FrameOneCard(benchmark::State& state) {
   benchmark::DoNotOptimize(e->surface().data());
 }
 
+void BM_FrameScroll(benchmark::State& state) {
+  auto e = makeEngine(state);
+  auto controller = std::make_shared<toolkit::ScrollController>();
+  e->setRootWidget(bench::buildScrollingCardGrid(window(state).width, controller));
+  e->drawFrame();
+  constexpr double kWheelStep = 40;
+  double offset = 0;
+  for (auto _ : state) {
+    offset = offset > 0 ? 0 : kWheelStep;
+    controller->jumpTo(offset);
+    e->drawFrame();
+  }
+  benchmark::DoNotOptimize(e->surface().data());
+}
+
 void frameArgs(benchmark::internal::Benchmark* b) {
   b->ArgNames({"dpr%", "width"});
   b->Args({100, 1280})->Args({150, 1280})->Args({200, 1280})->Args({100, 1920});
@@ -121,5 +141,6 @@ BENCHMARK(BM_FrameCold)->Apply(frameArgs);
 BENCHMARK(BM_FrameRebuild)->Apply(frameArgs);
 BENCHMARK(BM_FrameRepaint)->Apply(frameArgs);
 BENCHMARK(BM_FrameOneCard)->Apply(frameArgs);
+BENCHMARK(BM_FrameScroll)->Apply(frameArgs);
 
 BENCHMARK_MAIN();
