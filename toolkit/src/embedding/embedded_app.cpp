@@ -164,11 +164,11 @@ int EmbeddedApp::frame(uint8_t* bgra, int32_t width, int32_t height, int32_t str
     binding_->setWindowMetrics(next);
   }
   // The engine hands back the last painted frame when the size is unchanged (the binding
-  // checks the size itself). Repainting only what changed stays behind ORVELLA_PARTIAL_FRAMES=1
-  // until every render object marks what it changes: a missed mark would leave stale pixels.
+  // checks the size itself), so only what changed is repainted. ORVELLA_WHOLE_FRAMES=1 paints
+  // every frame whole (to tell whether a wrong pixel comes from a missed mark).
   static const bool partial = [] {
-    const char* v = std::getenv("ORVELLA_PARTIAL_FRAMES");
-    return v && std::string(v) == "1";
+    const char* v = std::getenv("ORVELLA_WHOLE_FRAMES");
+    return !(v && std::string(v) == "1");
   }();
   Bitmap target = Bitmap::wrap(bgra, width, height, stride);
   binding_->drawFrame(target, partial ? WidgetsBinding::TargetPixels::previousFrame

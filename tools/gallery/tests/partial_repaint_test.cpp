@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <tuple>
 
@@ -20,10 +19,6 @@
 
 namespace gallery {
 namespace {
-
-// These tests are about partial frames, which the headless engine draws only when asked to; set
-// before any engine reads it.
-const bool kPartialFramesOn = [] { return ::setenv("ORVELLA_PARTIAL_FRAMES", "1", 1) == 0; }();
 
 using namespace toolkit;
 using namespace std::chrono_literals;

@@ -116,11 +116,10 @@ bool envFlag(const char* name) {
 }  // namespace
 
 bool HeadlessEngine::wholeFrames() {
-  // Partial frames are off by default: the app's screens still have render objects that change
-  // what they draw without marking it (ORVELLA_CHECK_PARTIAL_FRAMES finds them), so only
-  // ORVELLA_PARTIAL_FRAMES=1 repaints just what changed. ORVELLA_WHOLE_FRAMES=1 forces whole
-  // frames even then: what benchmarks compare partial frames with.
-  static const bool on = envFlag("ORVELLA_WHOLE_FRAMES") || !envFlag("ORVELLA_PARTIAL_FRAMES");
+  // Only what changed is repainted, as in the app; ORVELLA_WHOLE_FRAMES=1 paints every frame
+  // whole: what benchmarks compare partial frames with, and a way to tell whether a wrong pixel
+  // comes from a missed mark.
+  static const bool on = envFlag("ORVELLA_WHOLE_FRAMES");
   return on;
 }
 
