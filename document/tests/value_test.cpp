@@ -141,8 +141,12 @@ TEST_P(MapSizeTest, EraseByAKeyTakenFromTheMapItself) {
     EXPECT_TRUE(m.erase(m.begin()->first)) << shared;
     EXPECT_EQ(m.find(first), nullptr) << shared;
     EXPECT_EQ(m.size(), static_cast<size_t>(n - 1)) << shared;
-    if (n > 1) EXPECT_EQ(m.begin()->first, second) << shared;
-    if (shared) EXPECT_EQ(copy, numbered(n));
+    if (n > 1) {
+      EXPECT_EQ(m.begin()->first, second) << shared;
+    }
+    if (shared) {
+      EXPECT_EQ(copy, numbered(n));
+    }
   }
 }
 

@@ -177,7 +177,7 @@ TEST(ScrollKeys, TheInnermostScrollViewThatCanMoveThatWayTakesTheKey) {
                  .axis = Axis::horizontal,
                  .controller = inner,
                  .itemCount = 40,
-                 .itemBuilder = [](BuildContext&, int j) { return make<SizedBox>({.width = 100}); },
+                 .itemBuilder = [](BuildContext&, int) { return make<SizedBox>({.width = 100}); },
              })});
       },
   })));
