@@ -91,6 +91,7 @@ class RenderLazyViewport final : public RenderBox {
       if (r.intersect(view).isEmpty()) continue;
       context.paintChild(*b, offset + b->offset());
     }
+    claimClip(canvas);
     canvas.restore();
   }
 

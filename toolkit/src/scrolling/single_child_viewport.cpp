@@ -27,7 +27,10 @@ class RenderSingleChildViewport final : public RenderProxyBox {
       canvas.clipRect(Rect::fromOffsetSize(offset, size_));
     }
     context.paintChild(*child_, offset + childPaintOffset(*child_));
-    if (clip) canvas.restore();
+    if (clip) {
+      claimClip(canvas);
+      canvas.restore();
+    }
   }
 
  protected:
