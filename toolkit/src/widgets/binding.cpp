@@ -290,7 +290,15 @@ void WidgetsBinding::paintFrame(Canvas& canvas, bool keptPixels) {
     canvas.restore();
     return overflow;
   };
-  if (!partial) {
+  // Clipping to damage that covers most of the window saves little and costs its passes: a
+  // page joining a list relays the whole view, and what moves would be painted twice.
+  double damaged = 0;
+  for (const Rect& r : damage) {
+    const Rect in = r.intersect(Rect::fromLTWH(0, 0, frame.width, frame.height));
+    if (!in.isEmpty()) damaged += in.width() * in.height();
+  }
+  constexpr double kMostDamagedShare = 0.5;
+  if (!partial || damaged >= kMostDamagedShare * frame.width * frame.height) {
     pass(nullptr);
     return;
   }
