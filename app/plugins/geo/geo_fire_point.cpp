@@ -22,7 +22,7 @@ backend::Map GeoFirePoint::data() const {
 }
 
 double GeoFirePoint::kmDistance(double latitude, double longitude) const {
-  return _util().kmCalcDistance(latitude, longitude, latitude_, longitude_);
+  return _util().kmCalcDistance(latitude, longitude, latitude_, longitude_, cosLatitude_);
 }
 
 }  // namespace app

@@ -11,7 +11,10 @@ namespace app {
 // An immutable position (degrees) and the stored form user documents keep of it.
 class GeoFirePoint {
  public:
-  GeoFirePoint(double latitude, double longitude) : latitude_(latitude), longitude_(longitude) {}
+  GeoFirePoint(double latitude, double longitude)
+      : latitude_(latitude),
+        longitude_(longitude),
+        cosLatitude_(MathUtils::cosOfLatitude(latitude)) {}
 
   double latitude() const { return latitude_; }
   double longitude() const { return longitude_; }
@@ -32,6 +35,7 @@ class GeoFirePoint {
  private:
   double latitude_;
   double longitude_;
+  double cosLatitude_;  // what every distance to this point takes
 };
 
 }  // namespace app

@@ -49,11 +49,19 @@ double MathUtils::kmDistance(const Coordinates& first, const Coordinates& second
   return kmCalcDistance(first.latitude, first.longitude, second.latitude, second.longitude);
 }
 
+double MathUtils::cosOfLatitude(double latitude) {
+  return std::cos(latitude * kRadiansPerDegree);
+}
+
 double MathUtils::kmCalcDistance(double lat1, double lon1, double lat2, double lon2) const {
+  return kmCalcDistance(lat1, lon1, lat2, lon2, cosOfLatitude(lat2));
+}
+
+double MathUtils::kmCalcDistance(double lat1, double lon1, double lat2, double lon2,
+                                 double cosLat2) const {
   const double sinLat = std::sin((lat1 - lat2) * kRadiansPerDegree / 2);
   const double sinLon = std::sin((lon1 - lon2) * kRadiansPerDegree / 2);
-  double h = sinLat * sinLat + std::cos(lat1 * kRadiansPerDegree) *
-                                   std::cos(lat2 * kRadiansPerDegree) * sinLon * sinLon;
+  double h = sinLat * sinLat + cosOfLatitude(lat1) * cosLat2 * sinLon * sinLon;
   // Rounding can push h a hair outside [0, 1] for antipodal points, which would make the
   // square root NaN and drop a real user from discover.
   if (!std::isnan(h)) h = std::clamp(h, 0.0, 1.0);

@@ -18,6 +18,11 @@ class MathUtils {
   // Haversine distance in kilometres on a sphere of radius 6367994.65 m, rounded to 3 decimals
   // (halves away from zero). NaN when a coordinate is NaN.
   double kmCalcDistance(double lat1, double lon1, double lat2, double lon2) const;
+  // The same, given cosOfLatitude(lat2): for many distances to one position, the same result
+  // with one cosine fewer each.
+  double kmCalcDistance(double lat1, double lon1, double lat2, double lon2, double cosLat2) const;
+  // The cosine of a latitude in degrees, as the distance takes it.
+  static double cosOfLatitude(double latitude);
 };
 
 // `value` rounded to 3 decimals as its decimal text would be, halves away from zero, for every
