@@ -136,6 +136,9 @@ class CandidateReader {
   FieldProbe day_{fields::kUserBirthDay};
 };
 
+// How many documents ahead of its read a fetch starts: enough to cover a wait on memory.
+constexpr std::size_t kFetchAhead = 8;
+
 // The stored positions, NaN where there is none. A loop of lookups alone: the documents are
 // far apart in memory, and a short loop lets the processor wait for many of them at once
 // instead of one per haversine.
@@ -143,8 +146,7 @@ std::vector<backend::GeoPoint> positionsOf(const Documents& candidates) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   std::vector<backend::GeoPoint> points;
   points.reserve(candidates.size());
-  // How many documents ahead each fetch starts: enough to cover a wait on memory.
-  constexpr std::size_t ahead = 8;
+  constexpr std::size_t ahead = kFetchAhead;
   CandidateReader read;
   CandidateReader early;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -299,8 +301,10 @@ toolkit::Future<Documents> runFilter(FilterSettings settings, BlockedUsersApi bl
   }
   CandidateReader read;
   for (std::size_t k = 0; k < kept.size(); ++k) {
-    if (k + 16 < kept.size()) read.prefetchIdentity(candidates[kept[k + 16].index].data());
-    if (k + 8 < kept.size()) read.prefetchIdentityKeys(candidates[kept[k + 8].index].data());
+    if (k + 2 * kFetchAhead < kept.size())
+      read.prefetchIdentity(candidates[kept[k + 2 * kFetchAhead].index].data());
+    if (k + kFetchAhead < kept.size())
+      read.prefetchIdentityKeys(candidates[kept[k + kFetchAhead].index].data());
     InReach& c = kept[k];
     const backend::Map& doc = candidates[c.index].data();
     c.userId = read.userId(doc);
