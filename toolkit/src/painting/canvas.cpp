@@ -362,17 +362,12 @@ void Canvas::saveLayerAsMask(const Rect& bounds, const Paint& fill) {
       {.layer = true, .treeClip = impl_->treeClip, .maskFill = fill, .maskBounds = bounds});
   // The group is kept to whole device pixels around bounds: a clip on bounds' fractional edges
   // here would fade the edge pixels once in the group and again when restore() clips the fill.
-  double x0 = bounds.left, y0 = bounds.top, x1 = bounds.right, y1 = bounds.bottom;
-  double xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1};
-  for (int i = 0; i < 4; ++i)
-    cairo_user_to_device(cr, &xs[i], &ys[i]);
+  const Rect device = impl_->deviceBounds(bounds);
   cairo_matrix_t ctm;
   cairo_get_matrix(cr, &ctm);
   cairo_identity_matrix(cr);
-  const double left = std::floor(*std::min_element(xs, xs + 4));
-  const double top = std::floor(*std::min_element(ys, ys + 4));
-  cairo_rectangle(cr, left, top, std::ceil(*std::max_element(xs, xs + 4)) - left,
-                  std::ceil(*std::max_element(ys, ys + 4)) - top);
+  const double left = std::floor(device.left), top = std::floor(device.top);
+  cairo_rectangle(cr, left, top, std::ceil(device.right) - left, std::ceil(device.bottom) - top);
   cairo_clip(cr);
   cairo_set_matrix(cr, &ctm);
   impl_->narrowTreeClip(bounds);

@@ -161,21 +161,32 @@ const Case kCases[] = {
     {"a lazy list at ratio 1.5", lazyList, 1.5},
 };
 
+// One case's view, built and shown.
+struct Shown {
+  explicit Shown(const Case& c)
+      : t({.surfaceSize = {400, 300}, .devicePixelRatio = c.devicePixelRatio}) {
+    t.pumpWidget(c.build(items, controller));
+  }
+  Items items;
+  std::shared_ptr<ScrollController> controller = std::make_shared<ScrollController>();
+  WidgetTester t;
+};
+
 TEST(ScrollRepaint, AWheelStepPaintsEachShownItemOnce) {
   // Content moved into the padding strip or a gap lies outside what the items drew before;
   // the frame must still be one pass over the view, not a second over where items moved to.
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    Items items;
-    auto controller = std::make_shared<ScrollController>();
-    WidgetTester t({.surfaceSize = {400, 300}, .devicePixelRatio = c.devicePixelRatio});
-    t.pumpWidget(c.build(items, controller));
+    Shown shown(c);
+    auto& [items, controller, t] = shown;
     for (double offset : {40.0, 0.0, 37.5, 80.0}) {
       SCOPED_TRACE(offset);
       items.resetCounts();
       controller->jumpTo(offset);
       t.pump();
-      if (paintsCounted()) EXPECT_EQ(items.mostPaints(), 1);
+      if (paintsCounted()) {
+        EXPECT_EQ(items.mostPaints(), 1);
+      }
       expectShownIsWhole(t);
     }
   }
@@ -184,10 +195,8 @@ TEST(ScrollRepaint, AWheelStepPaintsEachShownItemOnce) {
 TEST(ScrollRepaint, AChangeInsideAScrolledViewPaintsOnlyThatItem) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    Items items;
-    auto controller = std::make_shared<ScrollController>();
-    WidgetTester t({.surfaceSize = {400, 300}, .devicePixelRatio = c.devicePixelRatio});
-    t.pumpWidget(c.build(items, controller));
+    Shown shown(c);
+    auto& [items, controller, t] = shown;
     controller->jumpTo(20);
     t.pump();
     items.resetCounts();
