@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -166,10 +165,7 @@ int EmbeddedApp::frame(uint8_t* bgra, int32_t width, int32_t height, int32_t str
   // The engine hands back the last painted frame when the size is unchanged (the binding
   // checks the size itself), so only what changed is repainted. ORVELLA_WHOLE_FRAMES=1 paints
   // every frame whole (to tell whether a wrong pixel comes from a missed mark).
-  static const bool partial = [] {
-    const char* v = std::getenv("ORVELLA_WHOLE_FRAMES");
-    return !(v && std::string(v) == "1");
-  }();
+  const bool partial = !WidgetsBinding::wholeFramesAsked();
   Bitmap target = Bitmap::wrap(bgra, width, height, stride);
   binding_->drawFrame(target, partial ? WidgetsBinding::TargetPixels::previousFrame
                                       : WidgetsBinding::TargetPixels::unknown);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
 
 #include "toolkit/widgets/framework/errors.h"
 #include "toolkit/widgets/framework/render_object_widget.h"
@@ -210,6 +212,14 @@ void WidgetsBinding::drawFrame(Bitmap& target, TargetPixels pixels) {
   Canvas canvas(target, metrics_.devicePixelRatio);
   drawFrame(canvas, pixels == TargetPixels::previousFrame);
   canvas.flush();
+}
+
+bool WidgetsBinding::wholeFramesAsked() {
+  static const bool asked = [] {
+    const char* v = std::getenv("ORVELLA_WHOLE_FRAMES");
+    return v && *v && std::string_view(v) != "0";
+  }();
+  return asked;
 }
 
 void WidgetsBinding::drawFrame(Canvas& canvas) {

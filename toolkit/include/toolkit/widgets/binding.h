@@ -99,6 +99,9 @@ class WidgetsBinding {
   // previousFrame, the pixels of what did not change are kept; the result is the same as a
   // whole paint.
   void drawFrame(Bitmap& target, TargetPixels pixels = TargetPixels::unknown);
+  // Whether ORVELLA_WHOLE_FRAMES asks engines to paint every frame whole (set and not "0"):
+  // what benchmarks compare partial frames with, and a way to tell a missed mark. Read once.
+  static bool wholeFramesAsked();
   // The same into an existing canvas (its device pixel ratio is used as is); always whole.
   void drawFrame(Canvas& canvas);
   // Paints the tree as it stands (no callbacks, build or layout) whole into target and leaves

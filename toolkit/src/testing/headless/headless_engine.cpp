@@ -91,8 +91,9 @@ bool HeadlessEngine::drawFrame() {
   const int h = physical(options_.surfaceSize.height, options_.devicePixelRatio);
   // The surface keeps the last frame, so with partial frames on the binding repaints only what
   // changed since.
-  auto pixels = wholeFrames() ? toolkit::WidgetsBinding::TargetPixels::unknown
-                              : toolkit::WidgetsBinding::TargetPixels::previousFrame;
+  auto pixels = toolkit::WidgetsBinding::wholeFramesAsked()
+                    ? toolkit::WidgetsBinding::TargetPixels::unknown
+                    : toolkit::WidgetsBinding::TargetPixels::previousFrame;
   if (surface_.width() != w || surface_.height() != h) {
     surface_ = toolkit::Bitmap(w, h);
     pixels = toolkit::WidgetsBinding::TargetPixels::unknown;
@@ -114,14 +115,6 @@ bool envFlag(const char* name) {
   return v && *v && std::string(v) != "0";
 }
 }  // namespace
-
-bool HeadlessEngine::wholeFrames() {
-  // Only what changed is repainted, as in the app; ORVELLA_WHOLE_FRAMES=1 paints every frame
-  // whole: what benchmarks compare partial frames with, and a way to tell whether a wrong pixel
-  // comes from a missed mark.
-  static const bool on = envFlag("ORVELLA_WHOLE_FRAMES");
-  return on;
-}
 
 bool HeadlessEngine::checkPartialFrames() {
   // A debugging aid for the whole test suite: a frame that repainted only what changed must

@@ -116,7 +116,6 @@ class HeadlessEngine {
   std::unique_ptr<HeadlessMessengerPair> messengers_;
   std::unique_ptr<toolkit::WidgetsBinding> binding_;
   toolkit::Bitmap surface_;
-  static bool wholeFrames();
   static bool checkPartialFrames();
   void checkAgainstWhole();
   std::optional<std::string> clipboard_;
