@@ -1,17 +1,18 @@
 // The visits list (one of the four people lists, which share their paging and grid) over a
 // temporary store holding `range(0)` visits of as many users, their photos stored files:
 //
-//   page frame   (main thread CPU time) scrolled to the end, the next page of 20 read (not
-//                measured), then the frame in which those records join the grid: build,
-//                layout and paint, as the user sees it. One iteration per page, to the end of
-//                the list; slowest_ms is the slowest page frame.
-//                range(1) = 0: the users share 24 photos, decoded once for the first page, so
-//                every page frame shows its photos at once.
-//                range(1) = 1: the decoded photos are dropped before each page, so every page
-//                decodes its own (as a list of users with photos of their own does): the page
-//                frame shows placeholders, and the frame after the decodes shows the photos:
-//                photo_frames (pages whose cards asked for photos), photo_mean_ms,
-//                photo_slowest_ms.
+//   page frame   (main thread CPU time) as a user reaches the end of the list: scrolled to a
+//                pixel short of it and everything there loaded and drawn, then to the end, which
+//                asks for the next page; once the page is read (not measured), the frame in
+//                which its records join the grid: build, layout and paint, as the user sees
+//                it. One iteration per page, to the end of the list; slowest_ms is the slowest
+//                page frame.
+//                range(1) = 0: the users share 24 photos, decoded once, so every card shows its
+//                photo at once.
+//                range(1) = 1: the decoded photos are dropped before each page, so the page's
+//                cards decode their own (as a list of users with photos of their own does), and
+//                the frame after the decodes shows them: photo_frames (pages whose cards asked
+//                for photos), photo_mean_ms, photo_slowest_ms.
 //   wheel        one wheel notch near the end of a list holding every record, and its frame
 //
 // Run in Release: people_list_bench --benchmark_repetitions=5
@@ -38,6 +39,7 @@
 #include "toolkit/images/image_view.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/widgets/rendering/box.h"
+#include "widgets/loading_card.h"
 #include "widgets/profile_card.h"
 
 namespace {
@@ -128,12 +130,14 @@ bool runLoopUntil(ScreenHarness& harness, const std::function<bool()>& done,
 
 // Runs the loop until the image loader has decoded something and then nothing more for a
 // while: the photos a page asked for are in, ready for the next frame. False when nothing was
-// decoded (the page's cards lie beyond what the list builds, and ask for no photo yet).
-bool waitForDecodes(ScreenHarness& harness) {
+// decoded within `firstWithin` (the page's cards lie beyond what the list builds, and ask for no
+// photo yet).
+bool waitForDecodes(ScreenHarness& harness,
+                    std::chrono::milliseconds firstWithin = std::chrono::seconds(2)) {
   ImageLoader& loader = *ImageLoader::shared();
   const int before = loader.stats().decodes;
   if (!runLoopUntil(
-          harness, [&] { return loader.stats().decodes > before; }, std::chrono::seconds(2))) {
+          harness, [&] { return loader.stats().decodes > before; }, firstWithin)) {
     return false;
   }
   for (int last = -1; last != loader.stats().decodes;) {
@@ -153,6 +157,17 @@ double drawTimed(engine::HeadlessEngine& engine) {
   return threadCpuMs() - start;
 }
 
+// Scrolls to `pixels` and draws until every card built there shows its user (and, with
+// `decodes`, the photos it asked for are decoded), and nothing is left to draw.
+bool settleAt(ScreenHarness& harness, double pixels, bool decodes) {
+  listState().scrollController()->jumpTo(pixels);
+  const bool loaded =
+      harness.pumpUntil([] { return find::byType<app::LoadingCard>().count() == 0; });
+  if (decodes) waitForDecodes(harness, std::chrono::seconds(1));
+  harness.tester().pump();
+  return loaded;
+}
+
 void BM_PageFrame(benchmark::State& state) {
   auto harness = seededHarness(static_cast<int>(state.range(0)));
   const bool ownPhotos = state.range(1) != 0;
@@ -163,10 +178,12 @@ void BM_PageFrame(benchmark::State& state) {
   for (auto _ : state) {
     app::PeopleListState& list = listState();
     const std::size_t before = shown();
-    harness->tester().pump();
     if (ownPhotos) ImageLoader::shared()->clearMemoryCache();
     const auto& controller = list.scrollController();
-    controller->jumpTo(0);
+    if (!settleAt(*harness, controller->position().maxScrollExtent() - 1, ownPhotos)) {
+      state.SkipWithError("the cards near the end never loaded");
+      break;
+    }
     controller->jumpTo(controller->position().maxScrollExtent());
     engine.drawFrame();  // the list at its end, asking for the next page
     if (!runLoopUntil(*harness, [&] { return !list.pageInFlight(0) && shown() > before; })) {
@@ -177,7 +194,9 @@ void BM_PageFrame(benchmark::State& state) {
     state.SetIterationTime(ms / 1e3);
     slowest = std::max(slowest, ms);
     if (ownPhotos) {
-      // The frame in which the page's photos, decoded meanwhile, replace their placeholders.
+      // Once the page's users are read, their cards ask for their photos: the frame in which
+      // those, decoded meanwhile, replace their placeholders.
+      harness->pumpUntil([] { return find::byType<app::LoadingCard>().count() == 0; });
       if (!waitForDecodes(*harness)) continue;
       const double photoMs = drawTimed(engine);
       photoTotal += photoMs;

@@ -20,9 +20,13 @@ void RenderImage::configure(const RawImage::Props& p) {
   const bool sizeChanged = p.width != props_.width || p.height != props_.height ||
                            p.scale != props_.scale || p.image.width() != props_.image.width() ||
                            p.image.height() != props_.image.height();
+  // A rebuild hands over the same picture: nothing to repaint.
+  const bool same = p.image == props_.image && p.fit == props_.fit &&
+                    p.alignment == props_.alignment && p.color == props_.color &&
+                    p.opacity == props_.opacity;
   props_ = p;
   if (sizeChanged) markNeedsLayout();
-  markNeedsPaint();
+  if (!same) markNeedsPaint();
 }
 
 Size RenderImage::naturalSize() const {

@@ -31,9 +31,15 @@ class RenderShimmer final : public RenderProxyBox {
                           LinearGradient{.from = {start, box.top},
                                          .to = {start + w, box.top + size_.height * 0.3},
                                          .stops = {{0.0, base_}, {0.5, highlight_}, {1.0, base_}}}};
+    const Offset childOffset = offset + child_->offset();
+    if (child_->paintsOpaqueCover() && child_->offset() == Offset{} && child_->size() == size_) {
+      // A shape that fills the box: the sheen fills it, with no layer to mask it through.
+      context.paintChildAs(*child_, childOffset, [&] { canvas.drawRect(box, sheen); });
+      return;
+    }
     // The child gives the shape only: the sheen shows wherever it paints.
     canvas.saveLayerAsMask(box, sheen);
-    context.paintChild(*child_, offset + child_->offset());
+    context.paintChild(*child_, childOffset);
     canvas.restore();
   }
 

@@ -91,7 +91,7 @@ class RenderLazyViewport final : public RenderBox {
       if (r.intersect(view).isEmpty()) continue;
       context.paintChild(*b, offset + b->offset());
     }
-    claimClip(canvas);
+    context.claimClip();
     canvas.restore();
   }
 
@@ -133,6 +133,7 @@ class RenderLazyViewport final : public RenderBox {
   EdgeInsets padding_{};
   bool shrinkWrap_ = false;
   double cacheExtent_ = kDefaultCacheExtent;
+  double placedAt_ = -1;  // the scroll offset the children were last placed at
   LazyLayout layout_{};
   int childCount_ = 0;
   std::shared_ptr<ScrollPosition> position_{};
@@ -393,7 +394,12 @@ void RenderLazyViewport::performLayout() {
   }
   const double mainSize = all ? extent.total + padMain : mainMax;
   size_ = c.constrain(vertical ? Size{crossSize, mainSize} : Size{mainSize, crossSize});
-  place(mainOf(axis_, size_), all ? 0 : pixels, cellCross_);
+  const double placedAt = all ? 0 : pixels;
+  // A scroll moves everything the view shows, gaps and padding too: all of it is repainted at
+  // once, in one pass, rather than each child where it was and then where it went.
+  if (placedAt != placedAt_) markNeedsPaint();
+  placedAt_ = placedAt;
+  place(mainOf(axis_, size_), placedAt, cellCross_);
 }
 
 // Owns the children's elements by index; they are created and dropped while the render object

@@ -111,12 +111,7 @@ void RenderScrollbar::listen(std::shared_ptr<ScrollPosition> p) {
 
 void RenderScrollbar::markChanged() {
   markedSincePaint_ = true;
-  markNeedsPaint();
-}
-
-void RenderScrollbar::performLayout() {
-  markedSincePaint_ = true;  // a laid-out box repaints whole
-  RenderProxyBox::performLayout();
+  markNeedsOwnPaint();
 }
 
 void RenderScrollbar::positionChanged() {
@@ -177,7 +172,7 @@ void RenderScrollbar::paint(PaintingContext& context, Offset offset) {
   // The thumb follows the content's extent, which its position tells listeners only after the
   // frame that laid the content out: a thumb that moved unmarked marks the bar now, and the
   // frame repaints it in a further pass, not one frame late.
-  if (!(thumb == paintedThumb_) && !markedSincePaint_) markNeedsPaint();
+  if (!(thumb == paintedThumb_) && !markedSincePaint_) markNeedsOwnPaint();
   paintedThumb_ = thumb;
   markedSincePaint_ = false;
   if (thumb.isEmpty()) return;

@@ -28,7 +28,7 @@ class RenderSingleChildViewport final : public RenderProxyBox {
     }
     context.paintChild(*child_, offset + childPaintOffset(*child_));
     if (clip) {
-      claimClip(canvas);
+      context.claimClip();
       canvas.restore();
     }
   }

@@ -22,18 +22,6 @@ inline Offset offsetOf(Axis a, double main, double cross) {
   return a == Axis::vertical ? Offset{cross, main} : Offset{main, cross};
 }
 
-// Called inside a viewport's clip after its children painted: counts the whole clip as painted
-// by the viewport. A scroll moves everything it shows, also into its padding and the gaps
-// between children that no child drew; with only the children's ink as its damage, a partial
-// frame would paint what they drew and then, in a second pass, where they moved to. Claiming
-// the clip makes an offset change damage the whole view once, so the frame is one pass over it.
-inline void claimClip(Canvas& canvas) {
-  const Rect clip = canvas.treeClipBounds();
-  if (clip.isEmpty()) return;
-  const Rect ink = canvas.inkBounds();
-  canvas.resetInk(ink.isEmpty() ? clip : ink.expandToInclude(clip));
-}
-
 class SingleChildViewport final : public SingleChildRenderObjectWidget {
  public:
   struct Props {

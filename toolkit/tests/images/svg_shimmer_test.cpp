@@ -98,6 +98,29 @@ TEST_F(ShimmerTest, SweepMovesOverFramesInsideTheChildShape) {
   EXPECT_LT(tester.pumpAndSettle(), 5);
 }
 
+TEST(ShimmerPaintTest, AShapeFillingTheBoxShowsTheSheenAsAnyShapeOfThatBoxDoes) {
+  // An opaque box filling the sheen's box is drawn as the sheen alone; a box a shade short of
+  // opaque still goes through the mask. On whole device pixels the two agree.
+  auto frameWith = [](Color shape) {
+    WidgetTester t({.surfaceSize = {200, 120}, .devicePixelRatio = 1.5});
+    t.engine().binding().setBackgroundColor(colors::white);
+    t.pumpWidget(make<Padding>(
+        {.padding = EdgeInsets::only(10, 10, 0, 0),
+         .child = make<Align>(
+             {.alignment = Alignment::topLeft(),
+              .child = make<SizedBox>({.width = 120,
+                                       .height = 70,
+                                       .child = make<ShimmerPaint>(
+                                           {.baseColor = Color(0x4D9E9E9E),
+                                            .highlightColor = Color(0x991E88E5),
+                                            .progress = 0.4,
+                                            .child = make<ColoredBox>({.color = shape})})})})}));
+    return t.frame().clone();
+  };
+  const BitmapDiff diff = compareBitmaps(frameWith(colors::black), frameWith(Color(0xFE000000)), 1);
+  EXPECT_EQ(diff.differingPixels, 0) << "largest channel difference " << diff.maxChannelDelta;
+}
+
 TEST(Hero, ShowsItsChildUnderItsTag) {
   WidgetTester tester;
   auto child = SizedBox::square(10);

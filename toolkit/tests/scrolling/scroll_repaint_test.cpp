@@ -106,15 +106,20 @@ WidgetPtr singleChild(const Items& items, std::shared_ptr<ScrollController> cont
                            })});
 }
 
-WidgetPtr lazyList(const Items& items, std::shared_ptr<ScrollController> controller) {
+// The first `count` items in a lazy list.
+WidgetPtr lazyListOf(const Items& items, int count, std::shared_ptr<ScrollController> controller) {
   return make<ColoredBox>(
       {.color = Color(0xFFF1F3F4),
        .child = make<ListView>({
            .padding = EdgeInsets::all(12),
            .controller = std::move(controller),
-           .itemCount = kItems,
+           .itemCount = count,
            .itemBuilder = [&items](BuildContext&, int i) { return items.item(i); },
        })});
+}
+
+WidgetPtr lazyList(const Items& items, std::shared_ptr<ScrollController> controller) {
+  return lazyListOf(items, kItems, std::move(controller));
 }
 
 // Recolours item i's swatch in place, as an item's own state (a hover) would: nothing else is
@@ -206,6 +211,60 @@ TEST(ScrollRepaint, AChangeInsideAScrolledViewPaintsOnlyThatItem) {
       EXPECT_EQ(items.painted(), 1);
       EXPECT_EQ(*items.paints[kChanged], 1);
     }
+    expectShownIsWhole(t);
+  }
+}
+
+TEST(ScrollRepaint, ItemsJoiningAListScrolledToItsEndRepaintNoneOfThoseShown) {
+  // A page of records arriving: the list lays out again and builds the new items below, but
+  // what it shows has not changed.
+  for (double dpr : {1.0, 1.5}) {
+    SCOPED_TRACE(dpr);
+    Items items;
+    auto controller = std::make_shared<ScrollController>();
+    WidgetTester t({.surfaceSize = {400, 300}, .devicePixelRatio = dpr});
+    t.pumpWidget(lazyListOf(items, 20, controller));
+    controller->jumpTo(controller->position().maxScrollExtent());
+    t.pump();
+    items.resetCounts();
+    t.pumpWidget(lazyListOf(items, kItems, controller));
+    if (paintsCounted()) {
+      // The one after them may show in the list's end padding.
+      for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(*items.paints[i], 0) << "item " << i;
+    }
+    t.pump();  // the scrollbar learns the new extent after the frame
+    expectShownIsWhole(t);
+    controller->jumpTo(controller->position().maxScrollExtent());
+    t.pump();
+    expectShownIsWhole(t);
+  }
+}
+
+TEST(ScrollRepaint, ItemsLeavingOrJoiningALazyListLeaveNothingBehind) {
+  struct Change {
+    const char* name;
+    int from, to;
+    bool atEnd;  // scrolled to the end first
+  };
+  const Change changes[] = {
+      {"shown items dropped", kItems, 3, false},
+      {"the list emptied", kItems, 0, false},
+      {"the end dropped while shown", kItems, 22, true},
+      {"items joining a short list", 2, kItems, false},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    Items items;
+    auto controller = std::make_shared<ScrollController>();
+    WidgetTester t({.surfaceSize = {400, 300}, .devicePixelRatio = 1.5});
+    t.pumpWidget(lazyListOf(items, c.from, controller));
+    if (c.atEnd) {
+      controller->jumpTo(controller->position().maxScrollExtent());
+      t.pump();
+    }
+    t.pumpWidget(lazyListOf(items, c.to, controller));
+    t.pump();  // the position learns the new extent after the frame
     expectShownIsWhole(t);
   }
 }

@@ -88,9 +88,6 @@ class RenderScrollbar final : public RenderProxyBox, public GestureArenaMember {
   void acceptGesture(int pointer) override;
   void rejectGesture(int pointer) override;
 
- protected:
-  void performLayout() override;
-
  private:
   void markChanged();
   void listen(std::shared_ptr<ScrollPosition> position);
@@ -105,7 +102,7 @@ class RenderScrollbar final : public RenderProxyBox, public GestureArenaMember {
   GestureArena* arena_ = nullptr;
   int pointer_ = -1;              // the press being handled, -1 when none
   Rect paintedThumb_{};           // where the last paint drew the thumb (empty: none)
-  bool markedSincePaint_ = true;  // marked (or laid out) since the last paint
+  bool markedSincePaint_ = true;  // marked since the last paint
 };
 
 class Scrollbar final : public StatefulWidget {

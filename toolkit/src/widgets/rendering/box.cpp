@@ -62,6 +62,8 @@ void RenderBox::layoutWithoutResize() {
 }
 
 void RenderBox::runLayout() {
+  const bool hadSize = hasSize_;
+  const Size before = size_;
   try {
     performLayout();
   } catch (...) {
@@ -73,7 +75,10 @@ void RenderBox::runLayout() {
   size_ = constraints_.constrain(size_);
   hasSize_ = true;
   needsLayout_ = false;
-  markNeedsPaint();
+  // Laid out again only because a descendant was, at the same size, it draws what it drew;
+  // descendants that moved or changed repaint themselves.
+  if (layoutMarkedItself_ || !hadSize || size_ != before) markNeedsOwnPaint();
+  layoutMarkedItself_ = false;
 }
 
 double RenderBox::computeMinIntrinsicWidth(double) const {

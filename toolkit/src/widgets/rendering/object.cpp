@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -110,7 +111,18 @@ Rect unite(const Rect& a, const Rect& b) {
   return a.expandToInclude(b);
 }
 
+std::uint64_t nextPass() {
+  static std::uint64_t passes = 0;
+  return ++passes;
+}
+
 }  // namespace
+
+PaintingContext::PaintingContext(Canvas& canvas, bool record)
+    : canvas_(canvas), record_(record), pass_(nextPass()) {}
+
+PaintingContext::PaintingContext(Canvas& canvas, std::span<const Rect> damage)
+    : canvas_(canvas), damage_(damage.begin(), damage.end()), partial_(true), pass_(nextPass()) {}
 
 void PaintingContext::paintGuarded(RenderObject& child, Offset offset) {
   const int saveCount = canvas_.saveCount();
@@ -132,11 +144,53 @@ bool PaintingContext::insideDamage(const Rect& r) const {
   });
 }
 
+void PaintingContext::mustRepaint(const Rect& r) {
+  if (partial_ && !r.isEmpty() && !insideDamage(r)) overflow_.push_back(r);
+}
+
+void PaintingContext::claimClip() {
+  childrenInk_.back() = unite(childrenInk_.back(), canvas_.treeClipBounds());
+}
+
+void PaintingContext::forgetUnpaintedChildren(RenderObject& parent) {
+  // A child painted before that its parent no longer paints (culled, hidden) leaves pixels
+  // nothing else repaints.
+  parent.visitChildren([this](RenderObject& c) {
+    RenderObject::PaintRecord& r = c.painted_;
+    if (!r.valid || r.pass == pass_) return;
+    mustRepaint(r.covered);
+    r.valid = false;
+  });
+}
+
+// Painted in its stead: its marks, and its descendants', are served.
+void PaintingContext::clearPaintMarks(RenderObject& o) {
+  o.needsPaint_ = false;
+  o.needsOwnPaint_ = false;
+  if (!o.subtreeNeedsPaint_) return;
+  o.subtreeNeedsPaint_ = false;
+  o.visitChildren([](RenderObject& c) { clearPaintMarks(c); });
+}
+
 void PaintingContext::paintChild(RenderObject& child, Offset offset) {
   if (!record_) {
     paintGuarded(child, offset);
     return;
   }
+  paintRecorded(
+      child, offset, [&] { paintGuarded(child, offset); }, /*ownPaint=*/true);
+}
+
+void PaintingContext::paintChildAs(RenderObject& child, Offset offset, FunctionRef<void()> draw) {
+  if (!record_) {
+    draw();
+    return;
+  }
+  paintRecorded(child, offset, draw, /*ownPaint=*/false);
+}
+
+void PaintingContext::paintRecorded(RenderObject& child, Offset offset, FunctionRef<void()> paint,
+                                    bool ownPaint) {
   RenderObject::PaintRecord& record = child.painted_;
   const Matrix matrix = canvas_.totalMatrix();
   const Rect clip = canvas_.treeClipBounds();
@@ -145,26 +199,41 @@ void PaintingContext::paintChild(RenderObject& child, Offset offset) {
   if (partial_ && samePlace && !child.subtreeNeedsPaint_ && !touchesDamage(record.covered)) {
     // Its pixels from the last frame are still right, and nothing it would paint is inside
     // the clip.
-    canvas_.resetInk(unite(canvas_.inkBounds(), record.covered));
+    record.pass = pass_;
+    childrenInk_.back() = unite(childrenInk_.back(), record.covered);
     return;
   }
-  const bool changed = child.needsPaint_ || !samePlace;
+  const bool whole = child.needsPaint_ || !samePlace;
+  const bool own = child.needsOwnPaint_;
   // Cleared first: a mark made while it paints is for the frame's next pass (or the next frame).
-  child.needsPaint_ = false;
-  child.subtreeNeedsPaint_ = false;
+  if (ownPaint) {
+    child.needsPaint_ = false;
+    child.needsOwnPaint_ = false;
+    child.subtreeNeedsPaint_ = false;
+  } else {
+    clearPaintMarks(child);
+  }
+  // The canvas's ink gathers what the child draws itself; its children's go to its own entry.
   const Rect outer = canvas_.inkBounds();
   canvas_.resetInk();
-  paintGuarded(child, offset);
-  const Rect covered = roundOut(canvas_.inkBounds());
-  if (partial_ && changed) {
-    if (!covered.isEmpty() && !insideDamage(covered)) overflow_.push_back(covered);
-    // Moved without a mark: where it was must be repainted too.
-    if (record.valid && !samePlace && !record.covered.isEmpty() && !insideDamage(record.covered)) {
-      overflow_.push_back(record.covered);
-    }
+  childrenInk_.emplace_back();
+  paint();
+  forgetUnpaintedChildren(child);
+  const Rect drawn = roundOut(canvas_.inkBounds());
+  const Rect covered = unite(drawn, childrenInk_.back());
+  childrenInk_.pop_back();
+  // A mark it made while painting (a scrollbar's thumb following an extent learnt after
+  // layout) damaged what it showed before; what it shows now goes with it into the next pass.
+  if (whole || child.needsPaint_) {
+    mustRepaint(covered);
+  } else if (own || child.needsOwnPaint_) {
+    mustRepaint(drawn);
   }
-  record = {covered, matrix, offset, clip, true};
-  canvas_.resetInk(unite(outer, covered));
+  // Moved without a mark: where it was must be repainted too.
+  if (record.valid && !samePlace) mustRepaint(record.covered);
+  record = {covered, drawn, matrix, offset, clip, pass_, true};
+  canvas_.resetInk(outer);
+  childrenInk_.back() = unite(childrenInk_.back(), covered);
 }
 
 // ---- RenderObject ---------------------------------------------------------------------------
@@ -189,10 +258,15 @@ std::weak_ptr<void> RenderObject::aliveToken() {
 }
 
 void RenderObject::markNeedsLayout() {
+  layoutMarkedItself_ = true;
+  markLayoutFromChild();
+}
+
+void RenderObject::markLayoutFromChild() {
   if (needsLayout_) return;
   needsLayout_ = true;
   if (!isRelayoutBoundary_ && parent_) {
-    parent_->markNeedsLayout();
+    parent_->markLayoutFromChild();
   } else if (owner_) {
     owner_->addNodeNeedingLayout(*this);
   }
@@ -201,6 +275,16 @@ void RenderObject::markNeedsLayout() {
 void RenderObject::markNeedsPaint() {
   if (owner_ && painted_.valid) owner_->addDamage(painted_.covered);
   needsPaint_ = true;
+  markSubtreeNeedsPaint();
+}
+
+void RenderObject::markNeedsOwnPaint() {
+  if (owner_ && painted_.valid) owner_->addDamage(painted_.own);
+  needsOwnPaint_ = true;
+  markSubtreeNeedsPaint();
+}
+
+void RenderObject::markSubtreeNeedsPaint() {
   for (RenderObject* o = this; o && !o->subtreeNeedsPaint_; o = o->parent_)
     o->subtreeNeedsPaint_ = true;
   if (owner_) owner_->requestPaint();
@@ -223,6 +307,9 @@ void RenderObject::adoptChild(RenderObject& child) {
 }
 
 void RenderObject::dropChild(RenderObject& child) {
+  // What it showed goes with it.
+  if (owner_ && child.painted_.valid) owner_->addDamage(child.painted_.covered);
+  child.painted_.valid = false;
   child.parent_ = nullptr;
   child.detach();
   markNeedsLayout();
