@@ -157,13 +157,14 @@ double drawTimed(engine::HeadlessEngine& engine) {
   return threadCpuMs() - start;
 }
 
-// Scrolls to `pixels` and draws until every card built there shows its user (and, with
-// `decodes`, the photos it asked for are decoded), and nothing is left to draw.
-bool settleAt(ScreenHarness& harness, double pixels, bool decodes) {
+// Scrolls to `pixels` and draws until every card built there shows its user and the photos
+// they asked for are decoded (a first decode is awaited for `decodesWithin`), and nothing is
+// left to draw.
+bool settleAt(ScreenHarness& harness, double pixels, std::chrono::milliseconds decodesWithin) {
   listState().scrollController()->jumpTo(pixels);
   const bool loaded =
       harness.pumpUntil([] { return find::byType<app::LoadingCard>().count() == 0; });
-  if (decodes) waitForDecodes(harness, std::chrono::seconds(1));
+  waitForDecodes(harness, decodesWithin);
   harness.tester().pump();
   return loaded;
 }
@@ -180,7 +181,11 @@ void BM_PageFrame(benchmark::State& state) {
     const std::size_t before = shown();
     if (ownPhotos) ImageLoader::shared()->clearMemoryCache();
     const auto& controller = list.scrollController();
-    if (!settleAt(*harness, controller->position().maxScrollExtent() - 1, ownPhotos)) {
+    // Shared photos are decoded once, by the first cards showing them; the next pages' own
+    // photos take longer to start.
+    const auto decodesWithin =
+        ownPhotos ? std::chrono::milliseconds(1000) : std::chrono::milliseconds(200);
+    if (!settleAt(*harness, controller->position().maxScrollExtent() - 1, decodesWithin)) {
       state.SkipWithError("the cards near the end never loaded");
       break;
     }
