@@ -173,6 +173,7 @@ void BM_PageFrame(benchmark::State& state) {
   auto harness = seededHarness(static_cast<int>(state.range(0)));
   const bool ownPhotos = state.range(1) != 0;
   harness->pumpUntil([] { return shown() > 0; });
+  harness->tester().pump();  // the grid, and the scroll view its controller is attached to
   engine::HeadlessEngine& engine = harness->tester().engine();
   double slowest = 0, photoTotal = 0, photoSlowest = 0;
   int photoFrames = 0;

@@ -69,11 +69,19 @@ struct Items {
     for (int i = 0; i < kItems; ++i)
       paints.push_back(std::make_shared<int>(0));
   }
+  // The first item's height: its swatch stays 40 px tall at its top, the rest is a gap.
+  double firstHeight = 40;
+
   WidgetPtr item(int i) const {
     const Color color = i == kChanged ? Color(0xFF1E88E5) : Color(0xFF43A047);
-    return make<Padding>(
-        {.padding = EdgeInsets::symmetric(6, 5),
-         .child = make<SizedBox>({.height = 40, .child = make<CountedSwatch>(color, paints[i])})});
+    WidgetPtr swatch =
+        make<SizedBox>({.height = 40, .child = make<CountedSwatch>(color, paints[i])});
+    if (i == 0) {
+      swatch = make<SizedBox>(
+          {.height = firstHeight,
+           .child = make<Align>({.alignment = Alignment::topCenter(), .child = swatch})});
+    }
+    return make<Padding>({.padding = EdgeInsets::symmetric(6, 5), .child = swatch});
   }
   void resetCounts() {
     for (auto& p : paints)
@@ -245,13 +253,16 @@ TEST(ScrollRepaint, ItemsLeavingOrJoiningALazyListLeaveNothingBehind) {
   struct Change {
     const char* name;
     int from, to;
-    bool atEnd;  // scrolled to the end first
+    bool atEnd = false;       // scrolled to the end first
+    double firstHeight = 40;  // the first item's height after the change
   };
   const Change changes[] = {
-      {"shown items dropped", kItems, 3, false},
-      {"the list emptied", kItems, 0, false},
+      {"shown items dropped", kItems, 3},
+      {"the list emptied", kItems, 0},
       {"the end dropped while shown", kItems, 22, true},
-      {"items joining a short list", 2, kItems, false},
+      {"items joining a short list", 2, kItems},
+      // Those pushed out stay built in the cache extent, no longer painted.
+      {"the items shown pushed out by the first growing", kItems, kItems, false, 330},
   };
   for (const Change& c : changes) {
     SCOPED_TRACE(c.name);
@@ -259,11 +270,12 @@ TEST(ScrollRepaint, ItemsLeavingOrJoiningALazyListLeaveNothingBehind) {
     auto controller = std::make_shared<ScrollController>();
     WidgetTester t({.surfaceSize = {400, 300}, .devicePixelRatio = 1.5});
     t.pumpWidget(lazyListOf(items, c.from, controller));
-    if (c.atEnd) {
-      controller->jumpTo(controller->position().maxScrollExtent());
-      t.pump();
-    }
+    // The first frame went into a new buffer; the change is drawn over kept pixels.
+    if (c.atEnd) controller->jumpTo(controller->position().maxScrollExtent());
+    t.pump();
+    items.firstHeight = c.firstHeight;
     t.pumpWidget(lazyListOf(items, c.to, controller));
+    expectShownIsWhole(t);
     t.pump();  // the position learns the new extent after the frame
     expectShownIsWhole(t);
   }
