@@ -301,7 +301,9 @@ TEST_F(OwnProfileTest, GallerySlotsAreFilledReplacedAndEmptiedOneByOne) {
         tester().tap(find::byKey(valueKey("gallery_button_4")));
         ASSERT_TRUE(pumpUntilFound(find::text("This photo will be deleted.")));
         tester().tap(find::text(c.action == Action::empty ? "DELETE" : "CANCEL"));
-        if (c.action == Action::empty) ASSERT_TRUE(pumpUntil([&] { return !slot(index); }));
+        if (c.action == Action::empty) {
+          ASSERT_TRUE(pumpUntil([&] { return !slot(index); }));
+        }
         break;
     }
     ASSERT_TRUE(backToEditor());
@@ -309,7 +311,9 @@ TEST_F(OwnProfileTest, GallerySlotsAreFilledReplacedAndEmptiedOneByOne) {
     ASSERT_TRUE(pumpUntil([&] { return cardFilled(index) == slot(index).has_value(); }));
     EXPECT_EQ(slot(0), first);
     EXPECT_EQ(slot(8), last);
-    if (filling) EXPECT_EQ(slot(4), fourth);
+    if (filling) {
+      EXPECT_EQ(slot(4), fourth);
+    }
     for (int i : {1, 2, 5, 6, 7})
       EXPECT_FALSE(slot(i)) << i;
     if (c.action == Action::cancelEmpty) {
@@ -343,7 +347,9 @@ TEST_F(OwnProfileTest, AGalleryUploadThatFailsLeavesTheSlotAsItWas) {
     EXPECT_EQ(snackBarsOf(tester()).currentText(), kFailure);
     EXPECT_EQ(slot(4), fourth);
     EXPECT_TRUE(fileExists(fourth));
-    if (index == 2) EXPECT_FALSE(slot(2));
+    if (index == 2) {
+      EXPECT_FALSE(slot(2));
+    }
     EXPECT_EQ(uncaught().size(), 1u);
     scaffoldMessengerKey.currentState()->clearSnackBars();
     userStream.cancel();

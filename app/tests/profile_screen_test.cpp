@@ -145,7 +145,9 @@ TEST_F(ProfileScreenTest, ANewBlockClosesOnlyTheProfileAlsoWhenTheProgressWasDis
     tester().pump(std::chrono::milliseconds(300));
     ASSERT_THAT(routes(), ElementsAre(RouteKind::page, RouteKind::page, RouteKind::dialog));
     tester().tap(find::descendant({.of = find::byType<Dialog>(), .matching = find::text("BLOCK")}));
-    if (dismiss) ASSERT_TRUE(navigatorKey.currentState()->maybePop());
+    if (dismiss) {
+      ASSERT_TRUE(navigatorKey.currentState()->maybePop());
+    }
     waitForSnack("User has been blocked");
     settle();
     tester().pump(std::chrono::milliseconds(500));

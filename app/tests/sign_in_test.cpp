@@ -77,9 +77,12 @@ TEST_F(SignInTest, TheSettingsChooseTheOutsideRoads) {
     EXPECT_TRUE(find::byKey(valueKey("sign_in_phone")).exists());
     EXPECT_EQ(find::byKey(valueKey("sign_in_apple")).exists(), c.apple);
     EXPECT_EQ(find::byKey(valueKey("sign_in_google")).exists(), c.google);
-    if (c.apple) EXPECT_LT(top("sign_in_phone"), top("sign_in_apple"));
-    if (c.google)
+    if (c.apple) {
+      EXPECT_LT(top("sign_in_phone"), top("sign_in_apple"));
+    }
+    if (c.google) {
       EXPECT_LT(top(c.apple ? "sign_in_apple" : "sign_in_phone"), top("sign_in_google"));
+    }
   }
   // Without the switches in the settings both roads show.
   AppModel::instance().setAppInfo({});
