@@ -137,8 +137,11 @@ void ListenerHub::deliver(ListenerState& l, const Overlay* overlay) {
       }
       snap.exists = data.has_value();
       if (data) snap.data = std::move(*data);
-      print = (snap.exists ? "E" : "N") + std::string(snap.hasPendingWrites ? "P" : "C") +
-              encodeDocument(snap.data);
+      // Built a character at a time: GCC 12 warns falsely (-Wrestrict) on a literal plus a
+      // string.
+      print.assign(1, snap.exists ? 'E' : 'N');
+      print.push_back(snap.hasPendingWrites ? 'P' : 'C');
+      print += encodeDocument(snap.data);
       docSnap = std::move(snap);
     } else {
       Plan plan = makePlan(*l.query);
