@@ -1,7 +1,9 @@
-# The foundation helpers everything else builds on (debug log, start trace, text utilities): no
-# event loop, so that native plugins may log without linking the toolkit's loop.
+# The foundation helpers everything else builds on (debug log, start trace, text utilities,
+# environment switches): no event loop, so that native plugins may log without linking the
+# toolkit's loop.
 add_library(toolkit_foundation STATIC
   src/foundation/debug_log.cpp
+  src/foundation/environment.cpp
   src/foundation/start_trace.cpp
   src/foundation/text_utils.cpp
 )
@@ -42,6 +44,7 @@ if(BUILD_TESTING)
     SOURCES
       tests/foundation/text_utils_test.cpp
       tests/foundation/debug_log_test.cpp
+      tests/foundation/environment_test.cpp
       tests/foundation/start_trace_test.cpp
       tests/support/temp_dir_test.cpp
     LIBS toolkit_foundation toolkit_test_support)

@@ -10,6 +10,7 @@
 #include <new>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "document/error.h"
 
@@ -83,18 +84,23 @@ struct Map::Body {
   };
   using Owned = std::unique_ptr<Body, Releaser>;
 
+  // Makes an entry after the last; the block must have room. The slots are left as they are.
+  template <typename... Args>
+  void emplace(Args&&... args) {
+    ::new (static_cast<void*>(entries() + size)) Entry(std::forward<Args>(args)...);
+    ++size;
+  }
+
   // A new block of `capacity` holding copies (or, when `move`, the moved entries) of this one's.
   Owned copy(size_t capacity, bool move) {
     Owned out(make(capacity));
     Entry* from = entries();
-    Entry* to = out->entries();
     for (uint32_t i = 0; i < size; ++i) {
       if (move) {
-        ::new (static_cast<void*>(to + i)) Entry(std::move(from[i]));
+        out->emplace(std::move(from[i]));
       } else {
-        ::new (static_cast<void*>(to + i)) Entry(from[i]);
+        out->emplace(from[i]);
       }
-      ++out->size;
     }
     out->slots = slots;
     return out;
@@ -154,8 +160,7 @@ struct Map::Body {
 
   // Appends a key not in the map; the block must have room.
   void append(std::string key, Value value) {
-    ::new (static_cast<void*>(entries() + size)) Entry(std::move(key), std::move(value));
-    ++size;
+    emplace(std::move(key), std::move(value));
     if (slots.empty() ? size > kScanLimit : size * 2 > slots.size()) {
       reindex();
     } else if (!slots.empty()) {
@@ -213,10 +218,8 @@ std::optional<Map> Map::fromEntries(std::vector<Entry> entries) {
   Map m;
   if (entries.empty()) return m;
   m.body_ = Body::make(entries.size());
-  for (Entry& e : entries) {
-    ::new (static_cast<void*>(m.body_->entries() + m.body_->size)) Entry(std::move(e));
-    ++m.body_->size;
-  }
+  for (Entry& e : entries)
+    m.body_->emplace(std::move(e));
   if (!m.body_->reindex()) return std::nullopt;
   return m;
 }

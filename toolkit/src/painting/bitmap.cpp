@@ -165,7 +165,11 @@ BitmapDiff compareBitmaps(const Bitmap& a, const Bitmap& b, int tolerance) {
       int delta = std::max({std::abs(ca.alpha() - cb.alpha()), std::abs(ca.red() - cb.red()),
                             std::abs(ca.green() - cb.green()), std::abs(ca.blue() - cb.blue())});
       d.maxChannelDelta = std::max(d.maxChannelDelta, delta);
-      if (delta > tolerance) ++d.differingPixels;
+      if (delta <= tolerance) continue;
+      if (d.differingPixels++ == 0) {
+        d.firstX = x;
+        d.firstY = y;
+      }
     }
   }
   return d;

@@ -3,10 +3,18 @@
 
 #include <cairo.h>
 
+#include <memory>
+
 #include "toolkit/painting/color.h"
 #include "toolkit/painting/path.h"
 
 namespace toolkit {
+
+// A surface destroyed with its owner.
+struct SurfaceDestroyer {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using OwnedSurface = std::unique_ptr<cairo_surface_t, SurfaceDestroyer>;
 
 inline void setSourceColor(cairo_t* cr, Color c) {
   cairo_set_source_rgba(cr, c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0, c.opacity());

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "cairo_util.h"
 #include "toolkit/painting/geometry.h"
 #include "toolkit/painting/image.h"
 
@@ -16,11 +17,8 @@ namespace toolkit {
 struct ScaledImage {
   cairo_surface_t* surface = nullptr;  // premultiplied ARGB, owned by the cache or by `once`
   int x = 0, y = 0;                    // where its top-left pixel goes, in device pixels
-  struct Free {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-  };
   // The drawing of a first sight, made for this one use.
-  std::unique_ptr<cairo_surface_t, Free> once{};
+  OwnedSurface once{};
 };
 
 // `image`'s `src` rectangle (image pixels) as drawn into `device` (device pixels) with `filter`

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "cairo_util.h"
+
 namespace toolkit {
 
 // Key: equality-comparable. `alive` tells whether what a key was made from still exists (an
@@ -48,7 +50,7 @@ class SurfaceCache {
       bytes_ -= entries_.front().bytes;
       entries_.erase(entries_.begin());
     }
-    entries_.push_back({key, std::move(alive), Owned(s), bytes});
+    entries_.push_back({key, std::move(alive), OwnedSurface(s), bytes});
     bytes_ += bytes;
     return s;
   }
@@ -58,14 +60,10 @@ class SurfaceCache {
 
  private:
   static constexpr size_t kMaxSeen = 256;
-  struct Free {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-  };
-  using Owned = std::unique_ptr<cairo_surface_t, Free>;
   struct Entry {
     Key key;
     std::weak_ptr<const void> alive;
-    Owned surface;
+    OwnedSurface surface;
     size_t bytes = 0;
   };
 

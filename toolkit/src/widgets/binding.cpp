@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <string_view>
 
+#include "toolkit/foundation/environment.h"
 #include "toolkit/widgets/framework/errors.h"
 #include "toolkit/widgets/framework/render_object_widget.h"
 #include "toolkit/widgets/rendering/pointer_box.h"
@@ -215,10 +214,7 @@ void WidgetsBinding::drawFrame(Bitmap& target, TargetPixels pixels) {
 }
 
 bool WidgetsBinding::wholeFramesAsked() {
-  static const bool asked = [] {
-    const char* v = std::getenv("ORVELLA_WHOLE_FRAMES");
-    return v && *v && std::string_view(v) != "0";
-  }();
+  static const bool asked = environmentFlag("ORVELLA_WHOLE_FRAMES");
   return asked;
 }
 
@@ -300,8 +296,8 @@ void WidgetsBinding::paintFrame(Canvas& canvas, bool keptPixels) {
     canvas.restore();
     return overflow;
   };
-  // Clipping to damage that covers most of the window saves little and costs its passes: a
-  // page joining a list relays the whole view, and what moves would be painted twice.
+  // Clipping to damage that covers most of the window saves little and costs its passes: what
+  // moved would be painted where it was and again where it went.
   double damaged = 0;
   for (const Rect& r : damage) {
     const Rect in = r.intersect(Rect::fromLTWH(0, 0, frame.width, frame.height));

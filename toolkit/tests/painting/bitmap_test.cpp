@@ -86,6 +86,10 @@ TEST(toolkit_painting_bitmap, compareCountsPixelsBeyondTolerance) {
   EXPECT_EQ(compareBitmaps(a, b, 10).differingPixels, 1);
   EXPECT_EQ(compareBitmaps(a, b, 0).differingPixels, 2);
   EXPECT_EQ(compareBitmaps(a, b, 0).maxChannelDelta, 255);
+  // The first pixel beyond the tolerance, or none.
+  EXPECT_EQ(compareBitmaps(a, b, 10).firstX, 1);
+  EXPECT_EQ(compareBitmaps(a, b, 0).firstX, 0);
+  EXPECT_EQ(compareBitmaps(a, b, 255).firstX, -1);
   EXPECT_FALSE(compareBitmaps(a, Bitmap(3, 1)).sameSize);
 }
 

@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 #include "scroll_fixture.h"
-#include "toolkit/painting/bitmap.h"
 #include "toolkit/widgets/framework/render_object_widget.h"
 
 namespace toolkit {
@@ -147,18 +144,11 @@ void recolour(const Items& items, int i, Color color) {
 // Paints are counted only when the engine paints partial frames once each (its check paints
 // every frame a second time, whole); the pixels are compared either way.
 bool paintsCounted() {
-  auto on = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v && std::string_view(v) != "0";
-  };
-  return !on("ORVELLA_WHOLE_FRAMES") && !on("ORVELLA_CHECK_PARTIAL_FRAMES");
+  return !WidgetsBinding::wholeFramesAsked() && !engine::HeadlessEngine::checksPartialFrames();
 }
 
 void expectShownIsWhole(WidgetTester& t) {
-  const Bitmap& shown = t.engine().surface();
-  Bitmap whole(shown.width(), shown.height());
-  t.engine().binding().paintWhole(whole);
-  EXPECT_EQ(compareBitmaps(shown, whole, 1).differingPixels, 0);
+  EXPECT_EQ(t.engine().differenceFromWhole().differingPixels, 0);
 }
 
 struct Case {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "scroll_fixture.h"
-#include "toolkit/painting/bitmap.h"
 #include "toolkit/scrolling/scrollbar.h"
 
 namespace toolkit {
@@ -251,10 +250,7 @@ TEST(Scrollbar, AThumbMovedByAChangedExtentIsRepaintedInThatFrame) {
   for (int count : {40, 100}) {
     SCOPED_TRACE(count);
     t.pumpWidget(list(controller, count));
-    const Bitmap& shown = t.engine().surface();
-    Bitmap whole(shown.width(), shown.height());
-    t.engine().binding().paintWhole(whole);
-    EXPECT_EQ(compareBitmaps(shown, whole, 1).differingPixels, 0);
+    EXPECT_EQ(t.engine().differenceFromWhole().differingPixels, 0);
   }
 }
 

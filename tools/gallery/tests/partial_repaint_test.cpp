@@ -101,27 +101,13 @@ WidgetPtr app() {
       {.theme = ThemeData::light(), .darkTheme = ThemeData::dark(), .home = make<PeopleScreen>()});
 }
 
-std::string firstDifference(const Bitmap& a, const Bitmap& b) {
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      if (!colorsNear(a.colorAt(x, y), b.colorAt(x, y), 1)) {
-        return std::to_string(x) + "," + std::to_string(y);
-      }
-    }
-  }
-  return "nowhere";
-}
-
 // The tester's frame against the same screen painted whole into a new bitmap.
 void expectSameAsWhole(WidgetTester& tester, const std::string& after) {
-  const Bitmap& kept = tester.frame();
-  Bitmap whole(kept.width(), kept.height());
-  WidgetsBinding::instance()->paintWhole(whole);
-  const BitmapDiff diff = compareBitmaps(kept, whole, 1);
+  const BitmapDiff diff = tester.engine().differenceFromWhole();
   ASSERT_TRUE(diff.sameSize) << after;
   EXPECT_EQ(diff.differingPixels, 0)
       << after << ": largest channel difference " << diff.maxChannelDelta << ", first at "
-      << firstDifference(kept, whole);
+      << diff.firstX << "," << diff.firstY;
 }
 
 void wheel(WidgetTester& tester, double dy) {

@@ -66,8 +66,9 @@ class Bitmap {
 bool colorsNear(Color a, Color b, int tolerance);
 struct BitmapDiff {
   bool sameSize = true;
-  int differingPixels = 0;  // pixels whose largest channel delta exceeds the tolerance
-  int maxChannelDelta = 0;  // over all pixels
+  int differingPixels = 0;       // pixels whose largest channel delta exceeds the tolerance
+  int maxChannelDelta = 0;       // over all pixels
+  int firstX = -1, firstY = -1;  // the first differing pixel in rows from the top; -1: none
 };
 BitmapDiff compareBitmaps(const Bitmap& a, const Bitmap& b, int tolerance = 0);
 

@@ -1,11 +1,11 @@
 #include "toolkit/testing/headless/headless_engine.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "toolkit/foundation/environment.h"
 #include "toolkit/testing/temp_dir.h"
 #include "toolkit/widgets/framework/errors.h"
 #include "toolkit/widgets/rendering/view.h"
@@ -103,43 +103,33 @@ bool HeadlessEngine::drawFrame() {
   binding_->drawFrame(surface_, pixels);
   // A mark made after the frame's paint (a post-frame callback: a scroll position telling its
   // listeners of new extents) leaves a tree this frame did not show: the next frame is checked.
-  if (checkPartialFrames() && !binding_->pipelineOwner().needsPaint()) checkAgainstWhole();
+  if (checksPartialFrames() && !binding_->pipelineOwner().needsPaint()) {
+    const toolkit::BitmapDiff diff = differenceFromWhole();
+    if (diff.differingPixels > 0) {
+      toolkit::FrameworkErrors::report(
+          {.phase = toolkit::FrameworkPhase::paint,
+           .message = std::to_string(diff.differingPixels) +
+                      " pixels of a partial frame differ from a whole repaint, the first at " +
+                      std::to_string(diff.firstX) + "," + std::to_string(diff.firstY),
+           .context = "checking frame " + std::to_string(framesDrawn_)});
+    }
+  }
   frameRequested_ = frameRequested_ || binding_->hasScheduledFrame();
   ++framesDrawn_;
   return true;
 }
 
-namespace {
-bool envFlag(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v && std::string(v) != "0";
-}
-}  // namespace
-
-bool HeadlessEngine::checkPartialFrames() {
+bool HeadlessEngine::checksPartialFrames() {
   // A debugging aid for the whole test suite: a frame that repainted only what changed must
   // show what a whole repaint shows.
-  static const bool on = envFlag("ORVELLA_CHECK_PARTIAL_FRAMES");
+  static const bool on = toolkit::environmentFlag("ORVELLA_CHECK_PARTIAL_FRAMES");
   return on;
 }
 
-void HeadlessEngine::checkAgainstWhole() {
+toolkit::BitmapDiff HeadlessEngine::differenceFromWhole() {
   toolkit::Bitmap whole(surface_.width(), surface_.height());
   binding_->paintWhole(whole);
-  const toolkit::BitmapDiff diff = toolkit::compareBitmaps(surface_, whole, 1);
-  if (diff.differingPixels == 0) return;
-  for (int y = 0; y < whole.height(); ++y) {
-    for (int x = 0; x < whole.width(); ++x) {
-      if (toolkit::colorsNear(surface_.colorAt(x, y), whole.colorAt(x, y), 1)) continue;
-      toolkit::FrameworkErrors::report(
-          {.phase = toolkit::FrameworkPhase::paint,
-           .message = std::to_string(diff.differingPixels) +
-                      " pixels of a partial frame differ from a whole repaint, the first at " +
-                      std::to_string(x) + "," + std::to_string(y),
-           .context = "checking frame " + std::to_string(framesDrawn_)});
-      return;
-    }
-  }
+  return toolkit::compareBitmaps(surface_, whole, 1);
 }
 
 void HeadlessEngine::writePng(const std::string& path) const {

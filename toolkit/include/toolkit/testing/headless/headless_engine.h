@@ -72,6 +72,12 @@ class HeadlessEngine {
   const toolkit::Bitmap& surface() const { return surface_; }
   // Writes the last frame as PNG; throws toolkit::PaintingError when the file cannot be written.
   void writePng(const std::string& path) const;
+  // The last frame against the tree as it stands painted whole (at most 1 per channel apart):
+  // what a frame that repainted only what changed must equal.
+  toolkit::BitmapDiff differenceFromWhole();
+  // Whether ORVELLA_CHECK_PARTIAL_FRAMES asks for that check after every frame (each
+  // difference is reported as a framework error). Read once.
+  static bool checksPartialFrames();
 
   // --- Surface and platform settings --------------------------------------------------------
   toolkit::Size surfaceSize() const { return options_.surfaceSize; }
@@ -116,8 +122,6 @@ class HeadlessEngine {
   std::unique_ptr<HeadlessMessengerPair> messengers_;
   std::unique_ptr<toolkit::WidgetsBinding> binding_;
   toolkit::Bitmap surface_;
-  static bool checkPartialFrames();
-  void checkAgainstWhole();
   std::optional<std::string> clipboard_;
   std::vector<toolkit::MouseCursor> cursors_;
   struct AppData;
